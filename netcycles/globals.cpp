@@ -1,0 +1,17 @@
+// The point table, network sets and search state of netcycles.
+#include "netcycles/cycle_search.h"
+#include "network/points.h"
+
+namespace {
+constexpr int kMaxPoints = 8192;
+}
+
+extern const int MAX_POINTS = kMaxPoints;
+point POINT[kMaxPoints + 1];
+setlib::setid ALL_POINTS;
+setlib::colid SINGLETONS;
+
+int CYCLE_SEQ[MAX_LENGTH + 2];
+int CYCLE_LENGTH = 0;
+setlib::setid PROCESSED_NODES;
+setlib::colid S_SET[kMaxPoints + 1];

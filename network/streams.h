@@ -1,0 +1,10 @@
+// The log stream and the program name that the shared code writes with.
+#ifndef NETWORK_STREAMS_H
+#define NETWORK_STREAMS_H
+
+#include <fstream>
+
+extern std::ofstream trace;
+extern const char* const PROGRAM_NAME;
+
+#endif
