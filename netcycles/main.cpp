@@ -9,21 +9,22 @@
 #include "network/initial_report.h"
 #include "network/points.h"
 #include "network/reader.h"
-#include "network/run_files.h"
+#include "network/input_file.h"
+#include "network/output_file.h"
 #include "network/stdin_buffer.h"
 #include "network/streams.h"
 
 extern const char* const PROGRAM_NAME = "netcycles";
 
 // Opened before main runs, in this order.
-std::ofstream trace = open_output_file("TRACE");
-std::ofstream lengths = open_output_file("CYCLE_LENGTHS");
+output_file trace("TRACE");
+output_file lengths("CYCLE_LENGTHS");
 std::ifstream parameters = open_input_file("PARAMETERS");
 
 int main() {
-  std::ios::sync_with_stdio(false);
-  require_open(trace, "TRACE");
-  require_open(lengths, "CYCLE_LENGTHS");
+  check_standard_output();
+  require_open(trace);
+  require_open(lengths);
 
   int status = 0;
   {
@@ -41,8 +42,8 @@ int main() {
     for (int k = 1; k <= largest; ++k)
       std::cout << "length[" << k << "] = " << length[k] << std::endl;
   }
-  if (!flush_and_check(trace, "TRACE")) status = 1;
-  if (!flush_and_check(lengths, "CYCLE_LENGTHS")) status = 1;
-  if (!flush_and_check(std::cout, "standard output")) status = 1;
+  if (!flush_and_check(trace)) status = 1;
+  if (!flush_and_check(lengths)) status = 1;
+  if (!flush_and_check_standard_output()) status = 1;
   return status;
 }

@@ -4,7 +4,7 @@
 #include <sstream>
 #include <string>
 
-#include "network/run_files.h"
+#include "network/input_file.h"
 #include "network/streams.h"
 
 int N = 0;

@@ -3,7 +3,6 @@
 #ifndef NETCYCLES_PHYSICAL_LENGTH_H
 #define NETCYCLES_PHYSICAL_LENGTH_H
 
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -11,7 +10,7 @@
 #include "network/streams.h"
 #include "setlib/setmanager.h"
 
-extern std::ofstream lengths;
+extern output_file lengths;
 
 // The value of the leading decimal digits of a name, 0 without any; it
 // stops growing at 2147483647.

@@ -9,22 +9,22 @@
 #include "netreduce/reduction_driver.h"
 #include "netreduce/subsumption.h"
 #include "network/initial_report.h"
-#include "network/run_files.h"
 #include "network/points.h"
 #include "network/reader.h"
+#include "network/output_file.h"
 #include "network/stdin_buffer.h"
 #include "network/streams.h"
 
 extern const char* const PROGRAM_NAME = "netreduce";
 
 // Opened before main runs, in this order.
-std::ofstream trace = open_output_file("TRACE");
-std::ofstream reduced = open_output_file("REDUCED");
+output_file trace("TRACE");
+output_file reduced("REDUCED");
 
 int main() {
-  std::ios::sync_with_stdio(false);
-  require_open(trace, "TRACE");
-  require_open(reduced, "REDUCED");
+  check_standard_output();
+  require_open(trace);
+  require_open(reduced);
 
   int status = 0;
   {
@@ -38,8 +38,8 @@ int main() {
     for (int p : current.indices) output_neighborhood(reduced, POINT[p].name, POINT[p].NBHD, manager);
     reduced << "#" << std::endl;
   }
-  if (!flush_and_check(trace, "TRACE")) status = 1;
-  if (!flush_and_check(reduced, "REDUCED")) status = 1;
-  if (!flush_and_check(std::cout, "standard output")) status = 1;
+  if (!flush_and_check(trace)) status = 1;
+  if (!flush_and_check(reduced)) status = 1;
+  if (!flush_and_check_standard_output()) status = 1;
   return status;
 }

@@ -2,9 +2,9 @@
 #ifndef NETWORK_STREAMS_H
 #define NETWORK_STREAMS_H
 
-#include <fstream>
+#include "network/output_file.h"
 
-extern std::ofstream trace;
+extern output_file trace;
 extern const char* const PROGRAM_NAME;
 
 #endif

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Runs that cannot do their job: files that cannot be created or written,
+# standard input that cannot be read. Each must end with status 1 and say
+# which file failed and why, and must never pass for a success.
+# Usage: failure_cases.sh NETREDUCE NETCYCLES
+set -u
+netreduce=$(realpath "$1")
+netcycles=$(realpath "$2")
+failures=0
+
+# name | program | setup in the run directory | stdin | stdout | status | stderr (regex)
+cases=(
+  "trace-is-a-directory|$netreduce|mkdir TRACE|net|-|1|^netreduce: cannot create TRACE: Is a directory$"
+  "reduced-is-a-directory|$netreduce|mkdir REDUCED|net|-|1|^netreduce: cannot create REDUCED: Is a directory$"
+  "trace-on-a-full-disk|$netreduce|ln -s /dev/full TRACE|net|-|1|^netreduce: cannot write TRACE: No space left on device$"
+  "reduced-on-a-full-disk|$netreduce|ln -s /dev/full REDUCED|net|-|1|^netreduce: cannot write REDUCED: No space left on device$"
+  "standard-output-full|$netreduce|true|net|/dev/full|1|^netreduce: cannot write standard output: No space left on device$"
+  "standard-input-a-directory|$netreduce|true|dir|-|1|^netreduce: cannot read standard input: Is a directory$"
+  "cycles-trace-is-a-directory|$netcycles|mkdir TRACE|net|-|1|^netcycles: cannot create TRACE: Is a directory$"
+  "lengths-is-a-directory|$netcycles|mkdir CYCLE_LENGTHS|net|-|1|^netcycles: cannot create CYCLE_LENGTHS: Is a directory$"
+  "lengths-on-a-full-disk|$netcycles|ln -s /dev/full CYCLE_LENGTHS; parameters|net|-|1|cannot write CYCLE_LENGTHS: No space left on device$"
+  "cycles-standard-output-full|$netcycles|parameters|net|/dev/full|1|cannot write standard output: No space left on device$"
+  "cycles-standard-input-a-directory|$netcycles|true|dir|-|1|^netcycles: cannot read standard input: Is a directory$"
+  "parameters-a-directory|$netcycles|mkdir PARAMETERS|net|-|0|^netcycles: warning: PARAMETERS: cannot read the file \(Is a directory\); all parameters are 0$"
+)
+
+parameters() { printf 'N = 1\nv_a = 1\nv_b = 1\nl_a = 1\nl_b = 1\nl_bound = 1\nl_linker = 1\n' >PARAMETERS; }
+
+for entry in "${cases[@]}"; do
+  IFS='|' read -r name program setup input output expected_status expected_stderr <<<"$entry"
+  dir=$(mktemp -d)
+  (
+    cd "$dir" || exit 99
+    eval "$setup"
+    printf 'a b\nb c\nc a\n#\n' >../"$(basename "$dir")".net
+    [[ $input == dir ]] && stdin=. || stdin=../"$(basename "$dir")".net
+    [[ $output == - ]] && output=stdout.txt
+    "$program" <"$stdin" >"$output" 2>stderr.txt
+    echo $? >status.txt
+  )
+  status=$(cat "$dir/status.txt")
+  ok=1
+  [[ $status == "$expected_status" ]] || { echo "FAIL $name: status $status, expected $expected_status"; ok=0; }
+  if ! grep -Eq "$expected_stderr" "$dir/stderr.txt" || [[ $(wc -l <"$dir/stderr.txt") != 1 ]]; then
+    echo "FAIL $name: standard error was:"; cat "$dir/stderr.txt"; ok=0
+  fi
+  # Creating the files is checked before any input is read.
+  if [[ $setup == mkdir* && $expected_status == 1 && -s $dir/stdout.txt ]]; then
+    echo "FAIL $name: wrote to standard output before giving up"; ok=0
+  fi
+  ((ok)) && echo "ok   $name" || failures=$((failures + 1))
+  rm -rf "$dir" "$dir.net"
+done
+exit $((failures > 0))
