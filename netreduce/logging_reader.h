@@ -26,7 +26,7 @@ struct logging_reader {
   static void end_of_network(int n, setlib::setmanager<T>& manager) {
     trace << "point neighborhoods \n";
     for (int i = 0; i < n; ++i) {
-      print_set_elements(trace, POINT[i].name, manager);
+      print_point(trace, i, POINT[i].name, manager);
       trace << " -> ";
       print_set_elements(trace, POINT[i].NBHD, manager);
       trace << "   subsumed = ";

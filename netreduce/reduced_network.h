@@ -5,11 +5,21 @@
 
 #include <ostream>
 
+#include "network/paths.h"
 #include "setlib/setmanager.h"
 
 template <class T>
 void output_neighborhood(std::ostream& out, setlib::setid name, setlib::setid nbhd,
                          setlib::setmanager<T>& manager) {
+  if (!LITERAL_PATHS) {
+    // Element indices straight from the sets, with no lookups by name.
+    int p = -1;
+    manager.for_each_index(name, [&](int i) { p = i; });
+    manager.for_each_index(nbhd, [&](int q) {
+      if (q > p) out << manager.element_at(p) << " " << manager.element_at(q) << std::endl;
+    });
+    return;
+  }
   T point_name{};
   manager.get_first_element(point_name, name);
   const int p = manager.index_in_universe(point_name);

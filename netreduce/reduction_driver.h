@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "netreduce/subsumption.h"
+#include "netreduce/fast_pass.h"
 #include "netreduce/subsumption_pass.h"
 #include "network/initial_report.h"
 #include "network/points.h"
@@ -33,11 +34,11 @@ point_list run_passes(point_list current, setlib::setmanager<T>& manager) {
     trace << "{point}[size] -> {neighborhood}\n";
     int total = 0;
     for (int p : current.indices) {
-      print_set_elements(trace, POINT[p].name, manager);
+      print_point(trace, p, POINT[p].name, manager);
       trace << "[" << S_SET[p].size << "] ";
       print_set_elements(trace, S_SET[p].subsumed, manager);
       trace << "\t -> ";
-      print_set_elements(trace, POINT[p].NBHD, manager);
+      print_neighbourhood(trace, p, manager);
       trace << std::endl;
       total += S_SET[p].size;
     }
@@ -53,16 +54,16 @@ void print_final_report(const point_list& current, setlib::setmanager<T>& manage
   std::cout << "{point}[size] -> {neighborhood}\n";
   int directed_edges = 0;
   for (int p : current.indices) {
-    print_set_elements(std::cout, POINT[p].name, manager);
+    print_point(std::cout, p, POINT[p].name, manager);
     std::cout << "[" << S_SET[p].size << "]" << " -> ";
-    print_set_elements(std::cout, POINT[p].NBHD, manager);
+    print_neighbourhood(std::cout, p, manager);
     std::cout << std::endl;
     directed_edges += manager.get_set_cardinality(POINT[p].NBHD);
   }
   std::cout << directed_edges << " directed edges in reduced network\n";
   std::cout << "\n{point}[size] -> {subsumed points}\n";
   for (int p : current.indices) {
-    print_set_elements(std::cout, POINT[p].name, manager);
+    print_point(std::cout, p, POINT[p].name, manager);
     std::cout << "[" << S_SET[p].size << "]" << " -> ";
     print_set_elements(std::cout, S_SET[p].subsumed, manager);
     std::cout << std::endl;

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "netreduce/closure.h"
+#include "netreduce/fast_pass.h"
+#include "network/paths.h"
 #include "netreduce/subsumption.h"
 #include "network/points.h"
 #include "network/set_printer.h"
@@ -58,6 +60,7 @@ void delete_point(int y, int x, setlib::setid cl, setlib::setid pass_subsumed,
 
 template <class T>
 int delete_subsumed_elements(setlib::setid pass_subsumed, setlib::setmanager<T>& manager) {
+  if (!LITERAL_PATHS) return delete_subsumed_elements_fast(pass_subsumed, manager);
   int deleted = 0;
   trace << "In 'delete_subsumed_elements' \n";
   setlib::setid* singletons = nullptr;

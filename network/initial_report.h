@@ -32,7 +32,7 @@ point_list print_initial_structure(setlib::setmanager<T>& manager) {
   point_list list = print_point_list(manager);
   std::cout << "Initial Neighborhood Structure:\n";
   for (int p : list.indices) {
-    print_set_elements(std::cout, POINT[p].name, manager);
+    print_point(std::cout, p, POINT[p].name, manager);
     std::cout << " -> ";
     print_set_elements(std::cout, POINT[p].NBHD, manager);
     std::cout << std::endl;

@@ -70,6 +70,17 @@ class dynamicarray {
     return index;
   }
 
+  // Hands out `count` slots exactly as `count` calls of create_entry would,
+  // and sets each element handed out to `value`.
+  void create_entries(int count, const T& value) {
+    for (int k = 0; k < count; ++k) {
+      if (top == 0) expand();
+      const int index = free_slots[--top];
+      allocated[index] = 1;
+      data[index] = value;
+    }
+  }
+
   void destroy_entry(int which) {
     if (which < 0 || which >= capacity) {
       std::cout << "\n__dynamicarray::destroy_entry(int):\n\twhich is out of range! "

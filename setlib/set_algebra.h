@@ -22,7 +22,7 @@ void setmanager<T>::copy_set(setid a, setid b) {
   const int source_cardinality = sets[b.slot].cardinality;
   set& dest = sets[a.slot];
   dest.cardinality = source_cardinality;
-  while (dest.nwords < source_words) append_word(dest.words, dest.nwords);
+  grow_words(dest.words, dest.nwords, source_words);
   const set& source = sets[b.slot];
   int* d = dest.words.raw();
   const int* from = source.words.raw();
@@ -53,7 +53,7 @@ setid setmanager<T>::union_sets(setid a, setid b) {
   const set& large = sets[b.slot];
   const int small_words = small.nwords;
   const int large_words = large.nwords;
-  while (result.nwords < large_words) append_word(result.words, result.nwords);
+  grow_words(result.words, result.nwords, large_words);
   int* out = result.words.raw();
   const int* x = small.words.raw();
   const int* y = large.words.raw();

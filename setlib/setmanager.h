@@ -76,6 +76,27 @@ class setmanager {
   int get_univ_id() const { return univ_id; }
   int get_universe_size() const { return universe_size; }
   int get_nwords(setid s) { return sets[s.slot].nwords; }
+
+  // The element with element index i of a named universe.
+  const T& element_at(int i) { return universe[i]; }
+
+  // Calls visit(i) for every member index i in ascending order, without
+  // handing out an array. A foreign set visits nothing.
+  template <class Visit>
+  void for_each_index(setid s, Visit visit) {
+    if (!own(s)) return;
+    set& record = sets[s.slot];
+    const int* words = record.words.raw();
+    int remaining = record.cardinality;
+    for (int p = 0; remaining > 0 && p < record.nwords; ++p) {
+      std::uint32_t bits = static_cast<std::uint32_t>(words[p]);
+      while (bits != 0) {
+        visit(p * INT_BITS + __builtin_ctz(bits));
+        bits &= bits - 1;
+        --remaining;
+      }
+    }
+  }
   int get_col_nwords(colid c) { return cols[c.slot].nwords; }
 
   // Switches element lookup between the hash index and the plain scan from
@@ -93,10 +114,17 @@ class setmanager {
   bool own(setid s) const { return s.univ_id == univ_id; }
   bool own(colid c) const { return c.univ_id == univ_id; }
   bool out_of_range(int i) const { return i < 0 || (universe_size >= 0 && i >= universe_size); }
-  static void append_word(dynamicarray<int>& words, int& nwords) {
-    const int position = words.create_entry();
-    words[position] = 0;
-    ++nwords;
+  // Appends zero words at the end until there are `count`; a word array
+  // always hands out position nwords next.
+  static void grow_words(dynamicarray<int>& words, int& nwords, int count) {
+    if (nwords >= count) return;
+    words.create_entries(count - nwords, 0);
+    nwords = count;
+  }
+  // The word at position p of a listing scan: unchecked while p is in use,
+  // checked (and so fatal) past the end, where a wrong count would lead.
+  static int scan_word(dynamicarray<int>& words, int nwords, int p) {
+    return p < nwords ? words.raw()[p] : words[p];
   }
   int scan_universe(const T& elem);
 
@@ -254,7 +282,7 @@ void setmanager<T>::add_index_to_set(int i, setid s) {
   const int w = int_pos(i);
   const int mask = compute_mask(bit_pos(i));
   set& record = sets[s.slot];
-  while (record.nwords <= w) append_word(record.words, record.nwords);
+  grow_words(record.words, record.nwords, w + 1);
   int& word = record.words[w];
   if ((word & mask) == 0) {
     word |= mask;
@@ -319,7 +347,7 @@ int setmanager<T>::get_set_indices(int*& out, setid s) {
   out = result;
   int k = 0;
   for (int p = 0; k < cardinality; ++p) {
-    std::uint32_t bits = static_cast<std::uint32_t>(record.words[p]);
+    std::uint32_t bits = static_cast<std::uint32_t>(scan_word(record.words, record.nwords, p));
     while (bits != 0 && k < cardinality) {
       result[k++] = p * INT_BITS + __builtin_ctz(bits);
       bits &= bits - 1;
@@ -351,7 +379,7 @@ int setmanager<T>::get_set_elements(T*& out, setid s) {
   int k = 0;
   try {
     for (int p = 0; k < cardinality; ++p) {
-      std::uint32_t bits = static_cast<std::uint32_t>(record.words[p]);
+      std::uint32_t bits = static_cast<std::uint32_t>(scan_word(record.words, record.nwords, p));
       while (bits != 0 && k < cardinality) {
         result[k++] = universe[p * INT_BITS + __builtin_ctz(bits)];
         bits &= bits - 1;
@@ -403,7 +431,7 @@ void setmanager<T>::add_to_col(setid s, colid c) {
   const int w = int_pos(s.slot);
   const int mask = compute_mask(bit_pos(s.slot));
   col& record = cols[c.slot];
-  while (record.nwords <= w) append_word(record.words, record.nwords);
+  grow_words(record.words, record.nwords, w + 1);
   record.words[w] |= mask;
 }
 
