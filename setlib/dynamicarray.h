@@ -130,7 +130,7 @@ class dynamicarray {
     allocated = new_allocated;
     free_slots = new_free_slots;
     for (int i = old_capacity; i < new_capacity; ++i) {
-      free_slots[top] = 3 * old_capacity - 1 - i;
+      free_slots[top] = new_capacity - 1 - (i - old_capacity);  // 3c - 1 - i, without overflow
       ++top;
       allocated[i] = 0;
     }

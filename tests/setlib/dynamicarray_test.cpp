@@ -40,6 +40,8 @@ struct slot_case {
   std::vector<slot_step> steps;
 };
 
+void PrintTo(const slot_case& c, std::ostream* os) { *os << c.name; }
+
 class SlotOrder : public testing::TestWithParam<slot_case> {};
 
 TEST_P(SlotOrder, HandsOutSlotsInOrder) {
@@ -110,6 +112,31 @@ TEST(DynamicArray, GrowthKeepsEverySlotsElement) {
   for (int i = 0; i < 9; ++i) EXPECT_EQ(a[i], "e" + std::to_string(i));
 }
 
+// create_entries must leave the array exactly as the same number of
+// create_entry calls would, across reuse and growth.
+TEST(DynamicArray, CreateEntriesMatchesSingleCreates) {
+  dynamicarray<int> one_by_one(3);
+  dynamicarray<int> batch(3);
+  for (dynamicarray<int>* a : {&one_by_one, &batch}) {
+    for (int i = 0; i < 3; ++i) (*a)[a->create_entry()] = 50 + i;
+    a->destroy_entry(0);
+    a->destroy_entry(2);
+  }
+  std::vector<int> handed_out;
+  for (int i = 0; i < 6; ++i) {
+    const int slot = one_by_one.create_entry();
+    one_by_one[slot] = 9;
+    handed_out.push_back(slot);
+  }
+  batch.create_entries(6, 9);
+  EXPECT_EQ(handed_out, (std::vector<int>{2, 0, 3, 4, 5, 6}));
+  EXPECT_EQ(batch.get_capacity(), one_by_one.get_capacity());
+  EXPECT_EQ(batch.free_count(), one_by_one.free_count());
+  for (int slot : handed_out) EXPECT_EQ(batch[slot], 9) << slot;
+  EXPECT_EQ(batch[1], 51);
+  EXPECT_EQ(batch.create_entry(), one_by_one.create_entry());
+}
+
 // Fills a with a pattern that leaves free slots in a non-trivial stack order.
 void fill_with_holes(dynamicarray<int>& a) {
   for (int i = 0; i < 6; ++i) a[a.create_entry()] = 100 + i;
@@ -129,7 +156,9 @@ TEST(DynamicArray, AssignmentIsAnExactIndependentCopy) {
   EXPECT_EQ(copy.free_count(), source.free_count());
   for (int i = 0; i < source.get_capacity(); ++i) {
     EXPECT_EQ(copy.is_allocated(i), source.is_allocated(i)) << "slot " << i;
-    if (source.is_allocated(i)) EXPECT_EQ(copy[i], source[i]) << "slot " << i;
+    if (source.is_allocated(i)) {
+      EXPECT_EQ(copy[i], source[i]) << "slot " << i;
+    }
   }
 
   // Same stack order: both hand out 2, 1, 4, then grow alike.
@@ -165,6 +194,8 @@ struct destroy_case {
   int which;
   const char* message;
 };
+
+void PrintTo(const destroy_case& c, std::ostream* os) { *os << c.name; }
 
 class RefusedDestroy : public testing::TestWithParam<destroy_case> {};
 
@@ -214,6 +245,8 @@ struct fatal_access_case {
   void (*body)(dynamicarray<int>&);
   const char* message;
 };
+
+void PrintTo(const fatal_access_case& c, std::ostream* os) { *os << c.name; }
 
 class FatalAccess : public testing::TestWithParam<fatal_access_case> {};
 

@@ -23,8 +23,10 @@
 
 namespace setlib_test {
 
-// Exit status of a child whose body returned instead of stopping the process.
+// Exit statuses of a child whose body returned, or threw, instead of
+// stopping the process.
 constexpr int kBodyReturned = 99;
+constexpr int kBodyThrew = 97;
 
 struct child_outcome {
   bool exited = false;  // false when the child ended by a signal
@@ -75,7 +77,11 @@ inline child_outcome run_in_child(const std::function<void()>& body) {
     dup2(err_fd, STDERR_FILENO);
     close(out_fd);
     close(err_fd);
-    body();
+    try {
+      body();
+    } catch (...) {
+      _exit(kBodyThrew);
+    }
     std::cout.flush();
     std::fflush(nullptr);
     _exit(kBodyReturned);
