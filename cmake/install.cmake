@@ -1,0 +1,8 @@
+# cmake --install puts the two programs, the plotting tool and the manual
+# pages under the prefix, in the usual places (bin, share/man/man1).
+include(GNUInstallDirs)
+
+install(TARGETS netreduce netcycles RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(PROGRAMS ${PROJECT_SOURCE_DIR}/tools/plot-cycles DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/man/netreduce.1 ${PROJECT_SOURCE_DIR}/man/netcycles.1
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

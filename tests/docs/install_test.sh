@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Installs the build into a fresh prefix and uses what was installed, the way
+# a user would: the programs from PREFIX/bin, the pages through man's search
+# path. The installed programs must behave exactly like the built ones.
+# Usage: install_test.sh BUILD_DIR SOURCE_DIR
+set -u
+build=$(realpath "$1")
+source=$(realpath "$2")
+prefix=$(mktemp -d)
+work=$(mktemp -d)
+trap 'rm -rf "$prefix" "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 ||
+  { cat "$work/install.log"; echo "FAIL: cmake --install"; exit 1; }
+
+for file in bin/netreduce bin/netcycles bin/plot-cycles; do
+  [[ -x $prefix/$file ]] || fail "$file is not installed as an executable"
+done
+for page in netreduce netcycles; do
+  [[ -f $prefix/share/man/man1/$page.1 ]] || fail "share/man/man1/$page.1 is not installed"
+  # Found by name under the prefix, as "man netreduce" finds it on MANPATH.
+  LC_ALL=C MANWIDTH=80 man -M "$prefix/share/man" "$page" 2>/dev/null | grep -q "^NAME" ||
+    fail "man -M PREFIX/share/man $page does not show the page"
+done
+
+# The installed programs, by their name on PATH, against the built ones.
+mkdir -p "$work"/{installed,built}/{reduce,cycles}
+for kind in installed built; do
+  if [[ $kind == installed ]]; then path=$prefix/bin:$PATH
+  else path=$build/netreduce:$build/netcycles:$PATH; fi
+  cp "$source/examples/mini/PARAMETERS" "$work/$kind/cycles/"
+  (
+    export PATH=$path
+    cd "$work/$kind/reduce" && netreduce <"$source/examples/mini/network.txt" >stdout &&
+      cd ../cycles && netcycles <../reduce/REDUCED >stdout
+  ) || fail "$kind programs ended with status $?"
+done
+for file in reduce/stdout reduce/TRACE reduce/REDUCED cycles/stdout cycles/TRACE cycles/CYCLE_LENGTHS; do
+  [[ -s $work/installed/$file ]] || fail "installed run left no $file"
+  cmp -s "$work/installed/$file" "$work/built/$file" || fail "installed and built runs differ in $file"
+done
+grep -qx 'length\[9\] = 2' "$work/installed/cycles/stdout" || fail "installed netcycles found other cycles"
+
+((failures == 0)) && echo "installed into $prefix and ran netreduce and netcycles from there"
+exit $((failures > 0))
