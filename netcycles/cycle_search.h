@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "netcycles/physical_length.h"
+#include "network/paths.h"
 #include "network/points.h"
 #include "network/set_printer.h"
 #include "network/streams.h"
@@ -83,7 +84,11 @@ int extend_cycle(int start, setlib::colid cycles, setlib::setid cycle_prefix, in
 // Adds 1 to length[k] for every kept cycle of k points and returns the
 // largest k, 0 when no cycle is kept.
 template <class T>
+int chordless_cycles_fast(setlib::setid points, int* length, setlib::setmanager<T>& manager);
+
+template <class T>
 int chordless_cycles(setlib::setid points, int* length, setlib::setmanager<T>& manager) {
+  if (!LITERAL_PATHS) return chordless_cycles_fast(points, length, manager);
   int* starts = nullptr;
   const int count = manager.get_set_indices(starts, points);
   for (int k = 0; k < count; ++k) {
@@ -94,10 +99,10 @@ int chordless_cycles(setlib::setid points, int* length, setlib::setmanager<T>& m
     const setlib::setid cycle_prefix = manager.create_set();
     manager.add_index_to_set(s, cycle_prefix);
     trace << "BEGIN cycle from ";
-    print_set_elements(trace, POINT[s].name, manager);
+    print_point(trace, s, POINT[s].name, manager);
     trace << std::endl;
     std::cout << "BEGIN cycle from ";
-    print_set_elements(std::cout, POINT[s].name, manager);
+    print_point(std::cout, s, POINT[s].name, manager);
     std::cout << std::endl;
     int* neighbours = nullptr;
     const int degree = manager.get_set_indices(neighbours, POINT[s].NBHD);
@@ -129,5 +134,7 @@ int chordless_cycles(setlib::setid points, int* length, setlib::setmanager<T>& m
   delete[] starts;
   return largest;
 }
+
+#include "netcycles/fast_search.h"
 
 #endif

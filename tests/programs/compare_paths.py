@@ -1,0 +1,103 @@
+#!/usr/bin/env python3
+"""The fast and the literal builds give the same outputs, byte for byte.
+
+Runs both builds of a program on many generated networks and compares
+standard output, standard error, the exit status and every file.
+Usage: compare_paths.py FAST LITERAL FILE... [--count N] [--seed S]
+"""
+import argparse
+import itertools
+import os
+import random
+import subprocess
+import sys
+import tempfile
+
+PARAMETERS = b"N = 3\nv_a = 2\nv_b = 2\nl_a = 0.5\nl_b = 1.25\nl_bound = 2\nl_linker = 1\n"
+
+
+def random_graph(rng):
+    family = rng.choice(["sparse", "dense", "grid", "wheel", "ladder", "complete", "tree",
+                         "cycles", "polymer"])
+    n = rng.randint(1, 30)
+    if family == "sparse":
+        edges = [(a, b) for a, b in itertools.combinations(range(n), 2) if rng.random() < 2.5 / n]
+    elif family == "dense":
+        edges = [(a, b) for a, b in itertools.combinations(range(n), 2) if rng.random() < 0.5]
+    elif family == "grid":
+        w = rng.randint(1, 5)
+        h = rng.randint(1, 6)
+        edges = [(r * w + c, r * w + c + 1) for r in range(h) for c in range(w - 1)]
+        edges += [(r * w + c, (r + 1) * w + c) for r in range(h - 1) for c in range(w)]
+    elif family == "wheel":
+        edges = [(0, i) for i in range(1, n)] + [(i, i % (n - 1) + 1) for i in range(1, n)]
+    elif family == "ladder":
+        k = max(2, n // 2)
+        edges = [(i, i + 1) for i in range(k - 1)] + [(k + i, k + i + 1) for i in range(k - 1)]
+        edges += [(i, k + i) for i in range(k)]
+    elif family == "complete":
+        edges = list(itertools.combinations(range(min(n, 9)), 2))
+    elif family == "tree":
+        edges = [(rng.randrange(i), i) for i in range(1, n)]
+        edges += [tuple(rng.sample(range(n), 2)) for _ in range(rng.randint(0, 4)) if n > 1]
+    elif family == "cycles":
+        edges = []
+        for _ in range(rng.randint(1, 4)):
+            ring = rng.sample(range(n), min(n, rng.randint(3, 8)))
+            edges += list(zip(ring, ring[1:] + ring[:1]))
+    else:
+        edges = []
+        for chain in range(rng.randint(1, 6)):
+            beads = [100 + 10 * chain + k for k in range(rng.randint(1, 5))]
+            edges += list(zip(beads, beads[1:]))
+            edges.append((rng.randrange(5), beads[0]))
+            edges.append((beads[-1], rng.randrange(5)))
+    edges = [(a, b) if rng.random() < 0.5 else (b, a) for a, b in edges if a != b]
+    edges += [(v, v) for v in rng.sample(range(n), min(n, rng.randint(0, 2)))]
+    edges += rng.sample(edges, min(len(edges), rng.randint(0, 3)))  # repeats
+    rng.shuffle(edges)
+    labels = list(range(200))
+    rng.shuffle(labels)
+    numeric = rng.random() < 0.5
+    name = (lambda v: str(labels[v % 200] + 200 * (v // 200))) if numeric else (lambda v: f"v{v}")
+    return ("".join(f"{name(a)} {name(b)}\n" for a, b in edges) + "#\n").encode()
+
+
+def run(program, stdin, files):
+    with tempfile.TemporaryDirectory() as d:
+        with open(os.path.join(d, "PARAMETERS"), "wb") as f:
+            f.write(PARAMETERS)
+        p = subprocess.run([program], input=stdin, cwd=d, capture_output=True, timeout=120)
+        outputs = [p.returncode, p.stdout, p.stderr]
+        for name in files:
+            path = os.path.join(d, name)
+            outputs.append(open(path, "rb").read() if os.path.exists(path) else None)
+    return outputs
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("fast")
+    parser.add_argument("literal")
+    parser.add_argument("files", nargs="+")
+    parser.add_argument("--count", type=int, default=400)
+    parser.add_argument("--seed", type=int, default=1)
+    args = parser.parse_args()
+    args.fast, args.literal = os.path.realpath(args.fast), os.path.realpath(args.literal)
+    rng = random.Random(args.seed)
+    for k in range(args.count):
+        stdin = random_graph(rng)
+        fast = run(args.fast, stdin, args.files)
+        literal = run(args.literal, stdin, args.files)
+        if fast != literal:
+            names = ["status", "stdout", "stderr"] + args.files
+            differing = [n for n, a, b in zip(names, fast, literal) if a != b]
+            print(f"case {k} differs in {', '.join(differing)}; input:")
+            print(stdin.decode(errors="replace"))
+            return 1
+    print(f"{args.count} networks: the same outputs")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
