@@ -43,10 +43,20 @@ struct compact_adjacency {
   const int* end(int v) const { return targets.data() + offsets[static_cast<std::size_t>(v) + 1]; }
 };
 
+// Order-independent hash of a set of points: the sum of mix(point).
+inline std::uint64_t mix_point(int point) {
+  std::uint64_t x = static_cast<std::uint64_t>(point) + 0x9e3779b97f4a7c15ull;
+  x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
+  x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
+  return x ^ (x >> 31);
+}
+
 class cycle_index {
  public:
-  explicit cycle_index(const compact_adjacency& graph, int points)
-      : adjacency(graph), in_cycle(static_cast<std::size_t>(points), 0),
+  // `on_path` marks the points of the search path, which are the points of
+  // every cycle offered.
+  cycle_index(const compact_adjacency& graph, int points, std::vector<char>& on_path)
+      : adjacency(graph), in_cycle(on_path),
         path_links(static_cast<std::size_t>(points), 0),
         on_route(static_cast<std::size_t>(points), 0) {}
 
@@ -58,41 +68,38 @@ class cycle_index {
     member_count = 0;
   }
 
-  // Offers the cycle set `cycle`, whose points are path[0..size) with the
-  // start point first, and takes it over, with the outcome of the plain
-  // comparison with every member in ascending slot.
+  // Offers the cycle whose points are path[0..size), the start point first,
+  // marked in `on_path`, with its hash and whether its points have links
+  // besides the cycle's own,
+  // with the outcome of offering its set to the collection and comparing it
+  // with every member in ascending slot: a set is created for it (the slot
+  // that the literal search's copy takes), the members that contain it are
+  // destroyed in ascending slot and it is kept; or, when a member lies
+  // inside it, it is dropped. A dropped cycle is never made into a set at
+  // all: creating a set and destroying it at once leaves every later slot
+  // as it was.
   template <class T>
-  void offer(setlib::setid cycle, const int* path, int size, setlib::setmanager<T>& manager) {
-    const std::uint64_t hash = hash_of(path, size);
-    for (int k = 0; k < size; ++k) in_cycle[path[k]] = 1;
-    const bool has_chord = count_links(path, size) != size;
-
+  void offer(const int* path, int size, std::uint64_t hash, bool has_chord,
+             setlib::setmanager<T>& manager) {
     // Members that contain the cycle: an equal one, or chorded ones.
     std::vector<int>& containing = scratch_slots;
     containing.clear();
-    const auto equal = find_equal(cycle, hash, manager);
+    const int equal = find_equal(size, hash, manager);
     if (equal >= 0) containing.push_back(equal);
     for (int slot : chorded)
-      if (slot != equal && manager.is_subset(cycle, id(slot, manager)) == 1)
-        containing.push_back(slot);
+      if (slot != equal && contains_cycle(slot, path, size, manager)) containing.push_back(slot);
+    const bool keep =
+        !containing.empty() || !has_chord || !holds_member_inside(path, size, manager);
+    if (!keep) return;
 
-    bool keep = true;
-    if (!containing.empty()) {
-      std::sort(containing.begin(), containing.end());
-      for (int slot : containing) {
-        const setlib::setid member = id(slot, manager);
-        manager.remove_setid_from_col(member, cycles);
-        manager.destroy_set(member);
-        forget(slot);
-      }
-    } else if (has_chord && holds_member_inside(cycle, path, size, manager)) {
-      keep = false;
-    }
-    for (int k = 0; k < size; ++k) in_cycle[path[k]] = 0;
-
-    if (!keep) {
-      manager.destroy_set(cycle);
-      return;
+    const setlib::setid cycle = manager.create_set();
+    for (int k = 0; k < size; ++k) manager.add_index_to_set(path[k], cycle);
+    std::sort(containing.begin(), containing.end());
+    for (int slot : containing) {
+      const setlib::setid member = id(slot, manager);
+      manager.remove_setid_from_col(member, cycles);
+      manager.destroy_set(member);
+      forget(slot);
     }
     manager.add_to_col(cycle, cycles);
     remember(cycle.slot, hash, has_chord);
@@ -104,33 +111,31 @@ class cycle_index {
     return setlib::setid{slot, manager.get_univ_id()};
   }
 
-  static std::uint64_t mix(std::uint64_t x) {
-    x += 0x9e3779b97f4a7c15ull;
-    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
-    x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
-    return x ^ (x >> 31);
-  }
-  // Independent of the order of the points.
-  static std::uint64_t hash_of(const int* points, int size) {
-    std::uint64_t sum = 0;
-    for (int k = 0; k < size; ++k) sum += mix(static_cast<std::uint64_t>(points[k]));
-    return sum;
+  // Whether the member in `slot` lies inside the marked cycle.
+  template <class T>
+  bool inside_cycle(int slot, setlib::setmanager<T>& manager) const {
+    bool inside = true;
+    manager.for_each_index(id(slot, manager), [&](int v) { inside = inside && in_cycle[v]; });
+    return inside;
   }
 
-  // Links between points of the cycle (those marked in in_cycle).
-  int count_links(const int* path, int size) const {
-    int ends = 0;
+  // Whether the member in `slot` holds every point of the cycle.
+  template <class T>
+  bool contains_cycle(int slot, const int* path, int size, setlib::setmanager<T>& manager) const {
+    const setlib::setid member = id(slot, manager);
+    if (manager.get_set_cardinality(member) < size) return false;
     for (int k = 0; k < size; ++k)
-      for (const int* w = adjacency.begin(path[k]); w != adjacency.end(path[k]); ++w)
-        ends += in_cycle[*w];
-    return ends / 2;
+      if (manager.is_index_in_set(path[k], member) != 1) return false;
+    return true;
   }
 
   template <class T>
-  int find_equal(setlib::setid cycle, std::uint64_t hash, setlib::setmanager<T>& manager) const {
+  int find_equal(int size, std::uint64_t hash, setlib::setmanager<T>& manager) const {
     const auto range = by_hash.equal_range(hash);
     for (auto it = range.first; it != range.second; ++it)
-      if (manager.are_sets_equal(cycle, id(it->second, manager)) == 1) return it->second;
+      if (manager.get_set_cardinality(id(it->second, manager)) == size &&
+          inside_cycle(it->second, manager))
+        return it->second;
     return -1;
   }
 
@@ -158,10 +163,9 @@ class cycle_index {
   // member, or a chordless one, which is an induced path between the two
   // neighbours of the start point in the cycle, closed through the start.
   template <class T>
-  bool holds_member_inside(setlib::setid cycle, const int* path, int size,
-                           setlib::setmanager<T>& manager) {
+  bool holds_member_inside(const int* path, int size, setlib::setmanager<T>& manager) {
     for (int slot : chorded)
-      if (manager.is_subset(id(slot, manager), cycle) == 1) return true;
+      if (inside_cycle(slot, manager)) return true;
     const int budget = std::max(4096, 2 * member_count);
     int steps = 0;
     const int found = find_induced_path(path, size, manager, budget, steps);
@@ -170,8 +174,7 @@ class cycle_index {
     setlib::setid* members = nullptr;
     const int count = manager.get_col_setids(members, cycles);
     bool inside = false;
-    for (int k = 0; k < count && !inside; ++k)
-      inside = manager.is_subset(members[k], cycle) == 1;
+    for (int k = 0; k < count && !inside; ++k) inside = inside_cycle(members[k].slot, manager);
     delete[] members;
     return inside;
   }
@@ -235,24 +238,20 @@ class cycle_index {
   template <class T>
   bool closes_a_member(const std::vector<int>& route, int to, int start,
                        setlib::setmanager<T>& manager) {
-    std::uint64_t hash = mix(static_cast<std::uint64_t>(start)) + mix(static_cast<std::uint64_t>(to));
-    for (int v : route) hash += mix(static_cast<std::uint64_t>(v));
+    std::uint64_t hash = mix_point(start) + mix_point(to);
+    for (int v : route) hash += mix_point(v);
     const auto range = by_hash.equal_range(hash);
     if (range.first == range.second) return false;
-    std::vector<int>& points = scratch_points;
-    points.assign(route.begin(), route.end());
-    points.push_back(to);
-    points.push_back(start);
-    std::sort(points.begin(), points.end());
+    // The closed route is the start, the route and `to`; a member equal to it
+    // has as many points and every one of them on the route or at its ends.
+    const int size = static_cast<int>(route.size()) + 2;
     for (auto it = range.first; it != range.second; ++it) {
       const setlib::setid member = id(it->second, manager);
-      if (manager.get_set_cardinality(member) != static_cast<int>(points.size())) continue;
+      if (manager.get_set_cardinality(member) != size) continue;
       bool same = true;
-      for (int v : points)
-        if (manager.is_index_in_set(v, member) != 1) {
-          same = false;
-          break;
-        }
+      manager.for_each_index(member, [&](int v) {
+        same = same && (v == start || v == to || on_route[v]);
+      });
       if (same) return true;
     }
     return false;
@@ -264,13 +263,12 @@ class cycle_index {
   std::vector<std::uint64_t> hash_of_slot;
   std::set<int> chorded;
   int member_count = 0;
-  std::vector<char> in_cycle;
+  std::vector<char>& in_cycle;
   std::vector<int> path_links;
   std::vector<char> on_route;
   std::vector<int> scratch_slots;
   std::vector<int> scratch_route;
   std::vector<const int*> scratch_next;
-  std::vector<int> scratch_points;
 };
 
 #endif

@@ -7,7 +7,9 @@
 #define NETCYCLES_FAST_SEARCH_H
 
 #include <algorithm>
+#include <cstdint>
 #include <iostream>
+#include <memory>
 #include <vector>
 
 #include "netcycles/cycle_index.h"
@@ -28,47 +30,180 @@ void write_limit_lines(int depth, setlib::setmanager<T>& manager) {
   trace << std::endl;
 }
 
+#ifndef NET_NO_PRUNING
+constexpr bool PRUNE_DEAD_BRANCHES = true;
+#else
+constexpr bool PRUNE_DEAD_BRANCHES = false;
+#endif
+
+// The state of the search from one start point, kept in flat arrays.
+struct search_state {
+  const compact_adjacency& graph;
+  std::vector<char> processed;
+  std::vector<char> on_path;
+  std::vector<int> path_links;       // links of each point to path points
+  std::vector<char> next_to_start;   // the start point's neighbours
+  std::uint64_t hash[MAX_LENGTH + 2];  // of the path's first k points
+  int chords[MAX_LENGTH + 2];  // links among the first k points beyond the path's own
+  const int* scan[MAX_LENGTH + 2];
+
+  // Dead regions: points from which the path can neither close nor grow
+  // past MAX_LENGTH. Such a mark holds while the path point at position
+  // dead_depth[v] is still the one pushed as push number dead_push[v].
+  std::vector<int> position;  // of each path point
+  std::vector<int> dead_depth;
+  std::vector<unsigned long long> dead_push;
+  unsigned long long push_number[MAX_LENGTH + 2];
+  unsigned long long pushes = 0;
+  std::vector<unsigned> seen;
+  unsigned seen_stamp = 0;
+  std::vector<int> queue;
+
+  search_state(const compact_adjacency& g, int n)
+      : graph(g), processed(static_cast<std::size_t>(n), 0), on_path(static_cast<std::size_t>(n), 0),
+        path_links(static_cast<std::size_t>(n), 0), next_to_start(static_cast<std::size_t>(n), 0),
+        position(static_cast<std::size_t>(n), 0), dead_depth(static_cast<std::size_t>(n), 0),
+        dead_push(static_cast<std::size_t>(n), 0), seen(static_cast<std::size_t>(n), 0) {
+    queue.reserve(static_cast<std::size_t>(n));
+  }
+
+  // The test costs a walk over w's region. Where it rarely finds dead
+  // regions (well-connected networks) it is made less and less often;
+  // skipping it is always safe, only slower.
+  long long credit = 0;
+  long long cooldown = 0;
+  long long cooldown_length = 1;
+  bool worth_checking() {
+    if (cooldown == 0) return true;
+    --cooldown;
+    return false;
+  }
+  void settle_credit() {
+    if (credit < -4096) {
+      cooldown = cooldown_length;
+      if (cooldown_length < (1 << 20)) cooldown_length *= 2;
+      credit = 0;
+    } else if (credit > 4096) {
+      cooldown_length = 1;
+      credit = 0;
+    }
+  }
+
+  bool marked_dead(int v, int depth) const {
+    const int d = dead_depth[v];
+    return d != 0 && d <= depth && push_number[d] == dead_push[v];
+  }
+
+  // Whether extending the path of `depth` points by w can have any effect:
+  // a closing that keeps a set (some unprocessed neighbour of the start,
+  // off the path, is reachable from w avoiding the path and processed
+  // points) or the limit lines (enough such points to pass MAX_LENGTH).
+  // A branch without either creates no set and writes no line. When w's
+  // region is dead, all of it is marked so.
+  bool may_matter(int w, int depth) {
+    if (marked_dead(w, depth)) return false;
+    // At depth 1, w is the processed second point itself.
+    const bool can_close = depth >= 2 && !processed[CYCLE_SEQ[2]];
+    if (++seen_stamp == 0) {
+      std::fill(seen.begin(), seen.end(), 0);
+      seen_stamp = 1;
+    }
+    queue.clear();
+    queue.push_back(w);
+    seen[w] = seen_stamp;
+    int border = 0;
+    for (std::size_t head = 0; head < queue.size(); ++head) {
+      const int v = queue[head];
+      --credit;
+      if (can_close && next_to_start[v]) {
+        settle_credit();
+        return true;
+      }
+      for (const int* x = graph.begin(v); x != graph.end(v); ++x) {
+        if (on_path[*x]) {
+          if (position[*x] > border) border = position[*x];
+        } else if (!processed[*x] && seen[*x] != seen_stamp) {
+          seen[*x] = seen_stamp;
+          queue.push_back(*x);
+        }
+      }
+    }
+    if (depth + static_cast<int>(queue.size()) > MAX_LENGTH) {
+      settle_credit();
+      return true;
+    }
+    // Searching a dead region in full costs a step or so per point when it
+    // is small, and grows exponentially with a larger one.
+    const int region = static_cast<int>(queue.size());
+    credit += region > 8 ? (1ll << std::min(region / 2, 24)) : region;
+    settle_credit();
+    // Marks made where no closing could count would not hold elsewhere.
+    if (!can_close) return false;
+    for (int v : queue) {
+      dead_depth[v] = border;
+      dead_push[v] = push_number[border];
+    }
+    return false;
+  }
+
+  void link(int v, int delta) {
+    for (const int* w = graph.begin(v); w != graph.end(v); ++w) path_links[*w] += delta;
+  }
+  // Puts v at position k of the path.
+  void push(int v, int k) {
+    CYCLE_SEQ[k] = v;
+    on_path[v] = 1;
+    position[v] = k;
+    push_number[k] = ++pushes;
+    hash[k] = (k > 1 ? hash[k - 1] : 0) + mix_point(v);
+    // Besides the link to the previous point and the closing link to the
+    // start, every link of v to the path is a chord.
+    chords[k] = k <= 2 ? 0 : chords[k - 1] + path_links[v] - 1 - next_to_start[v];
+    link(v, +1);
+    scan[k] = graph.begin(v);
+  }
+  void pop(int k) {
+    on_path[CYCLE_SEQ[k]] = 0;
+    link(CYCLE_SEQ[k], -1);
+  }
+};
+
 // Follows every path from the start point s through its neighbour at
 // position 2, as the literal recursion does.
 template <class T>
-void search_from_second_point(int s, const compact_adjacency& graph,
-                              const std::vector<char>& processed, std::vector<char>& on_path,
-                              cycle_index& index, setlib::setmanager<T>& manager) {
-  static const int* scan[MAX_LENGTH + 2];
+void search_from_second_point(int s, search_state& state, cycle_index& index,
+                              setlib::setmanager<T>& manager) {
+  const compact_adjacency& graph = state.graph;
   int depth = 2;
-  scan[2] = graph.begin(CYCLE_SEQ[2]);
   while (depth >= 2) {
     const int last = CYCLE_SEQ[depth];
-    bool scan_ends = scan[depth] == graph.end(last);
+    bool scan_ends = state.scan[depth] == graph.end(last);
     if (!scan_ends) {
-      const int w = *scan[depth]++;
-      if (processed[w]) continue;
+      const int w = *state.scan[depth]++;
+      if (state.processed[w]) continue;
       if (w == s) {
         if (depth <= 2) continue;
         // Of the path, only the point at position 2 can be processed.
-        if (!processed[CYCLE_SEQ[2]]) {
-          const setlib::setid cycle = manager.create_set();
-          for (int k = 1; k <= depth; ++k) manager.add_index_to_set(CYCLE_SEQ[k], cycle);
-          index.offer(cycle, CYCLE_SEQ + 1, depth, manager);
-        }
+        if (!state.processed[CYCLE_SEQ[2]])
+          index.offer(CYCLE_SEQ + 1, depth, state.hash[depth], state.chords[depth] != 0, manager);
         scan_ends = true;
       } else if (w == CYCLE_SEQ[depth - 1]) {
         continue;
-      } else if (on_path[w]) {
+      } else if (state.on_path[w]) {
         scan_ends = true;  // w is a chord end
       } else {
-        CYCLE_SEQ[depth + 1] = w;
         if (depth + 1 > MAX_LENGTH) {
+          CYCLE_SEQ[depth + 1] = w;
           write_limit_lines(depth + 1, manager);
           continue;
         }
-        on_path[w] = 1;
+        if (PRUNE_DEAD_BRANCHES && state.worth_checking() && !state.may_matter(w, depth)) continue;
         ++depth;
-        scan[depth] = graph.begin(w);
+        state.push(w, depth);
         continue;
       }
     }
-    on_path[last] = 0;
+    state.pop(depth);
     --depth;
   }
 }
@@ -78,15 +213,15 @@ int chordless_cycles_fast(setlib::setid points, int* length, setlib::setmanager<
   const int n = manager.get_universe_size();
   compact_adjacency graph;
   graph.build(manager, n, [](int v) { return POINT[v].NBHD; });
-  std::vector<char> processed(static_cast<std::size_t>(n), 0);
-  std::vector<char> on_path(static_cast<std::size_t>(n), 0);
-  cycle_index index(graph, n);
+  // Large arrays: kept off the stack.
+  const std::unique_ptr<search_state> state_holder(new search_state(graph, n));
+  search_state& state = *state_holder;
+  cycle_index index(graph, n, state.on_path);
   std::vector<int> starts;
   manager.for_each_index(points, [&](int s) { starts.push_back(s); });
 
   for (int s : starts) {
     CYCLE_LENGTH = 1;
-    CYCLE_SEQ[1] = s;
     S_SET[s] = manager.create_col();
     index.reset(S_SET[s]);
     // The path set itself is never read here, but it takes its set slot.
@@ -98,15 +233,18 @@ int chordless_cycles_fast(setlib::setid points, int* length, setlib::setmanager<
     std::cout << "BEGIN cycle from ";
     print_point(std::cout, s, POINT[s].name, manager);
     std::cout << std::endl;
-    on_path[s] = 1;
+    for (const int* u = graph.begin(s); u != graph.end(s); ++u) state.next_to_start[*u] = 1;
+    state.push(s, 1);
     for (const int* u = graph.begin(s); u != graph.end(s); ++u) {
-      CYCLE_SEQ[2] = *u;
-      on_path[*u] = 1;
-      search_from_second_point(s, graph, processed, on_path, index, manager);
+      // Through a processed second point no closing keeps a set; such a
+      // branch matters only if it can pass MAX_LENGTH.
+      if (PRUNE_DEAD_BRANCHES && state.processed[*u] && !state.may_matter(*u, 1)) continue;
+      state.push(*u, 2);
+      search_from_second_point(s, state, index, manager);
     }
-    on_path[s] = 0;
-    CYCLE_LENGTH = 1;
-    processed[s] = 1;
+    state.pop(1);
+    for (const int* u = graph.begin(s); u != graph.end(s); ++u) state.next_to_start[*u] = 0;
+    state.processed[s] = 1;
     manager.add_index_to_set(s, PROCESSED_NODES);
   }
 

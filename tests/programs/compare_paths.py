@@ -13,6 +13,7 @@ import subprocess
 import sys
 import tempfile
 
+BIG = False  # larger networks, where the literal search takes seconds
 PARAMETERS = b"N = 3\nv_a = 2\nv_b = 2\nl_a = 0.5\nl_b = 1.25\nl_bound = 2\nl_linker = 1\n"
 
 
@@ -21,6 +22,7 @@ def random_graph(rng):
                          "cycles", "polymer"])
     n = rng.randint(1, 30)
     if family == "sparse":
+        n = rng.randint(30, 45) if BIG and rng.random() < 0.3 else n
         edges = [(a, b) for a, b in itertools.combinations(range(n), 2) if rng.random() < 2.5 / n]
     elif family == "dense":
         edges = [(a, b) for a, b in itertools.combinations(range(n), 2) if rng.random() < 0.5]
@@ -32,7 +34,7 @@ def random_graph(rng):
     elif family == "wheel":
         edges = [(0, i) for i in range(1, n)] + [(i, i % (n - 1) + 1) for i in range(1, n)]
     elif family == "ladder":
-        k = max(2, n // 2)
+        k = rng.randint(10, 20) if BIG and rng.random() < 0.5 else max(2, n // 2)
         edges = [(i, i + 1) for i in range(k - 1)] + [(k + i, k + i + 1) for i in range(k - 1)]
         edges += [(i, k + i) for i in range(k)]
     elif family == "complete":
@@ -82,7 +84,10 @@ def main():
     parser.add_argument("files", nargs="+")
     parser.add_argument("--count", type=int, default=400)
     parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--big", action="store_true")
     args = parser.parse_args()
+    global BIG
+    BIG = args.big
     args.fast, args.literal = os.path.realpath(args.fast), os.path.realpath(args.literal)
     rng = random.Random(args.seed)
     for k in range(args.count):
