@@ -73,12 +73,19 @@ class dynamicarray {
   // Hands out `count` slots exactly as `count` calls of create_entry would,
   // and sets each element handed out to `value`.
   void create_entries(int count, const T& value) {
-    for (int k = 0; k < count; ++k) {
-      if (top == 0) expand();
-      const int index = free_slots[--top];
-      allocated[index] = 1;
-      data[index] = value;
+    int k = 0;
+    for (; k < count && top > 0; ++k) take_top(value);
+    if (k == count) return;
+    // The doublings that the remaining entries would cause one by one, in
+    // one step: the slots handed out and those left on the stack come out
+    // the same.
+    long long target = capacity;
+    while (target - capacity < count - k) {
+      check_doubling(static_cast<int>(target));
+      target *= 2;
     }
+    grow_to(static_cast<int>(target));
+    for (; k < count; ++k) take_top(value);
   }
 
   void destroy_entry(int which) {
@@ -108,33 +115,8 @@ class dynamicarray {
   }
 
   void expand() {
-    // Checked before any storage is requested.
-    if (capacity >= 1073741824)
-      detail::fatal_stdout(
-          "\n__dynamicarray::expand():\n\tFATAL ERROR! Integer overflow! Can't grow that "
-          "big!\n");
-    const int old_capacity = capacity;
-    const int new_capacity = 2 * old_capacity;
-    T* new_data = nullptr;
-    std::int16_t* new_allocated = nullptr;
-    int* new_free_slots = nullptr;
-    if (!obtain(new_capacity, new_data, new_allocated, new_free_slots))
-      detail::fatal_stdout("\n__dynamicarray::expand():\n\tFATAL ERROR! Out of memory!\n");
-    for (int i = 0; i < old_capacity; ++i) {
-      new_data[i] = std::move(data[i]);
-      new_free_slots[i] = free_slots[i];
-      new_allocated[i] = allocated[i];
-    }
-    release();
-    data = new_data;
-    allocated = new_allocated;
-    free_slots = new_free_slots;
-    for (int i = old_capacity; i < new_capacity; ++i) {
-      free_slots[top] = new_capacity - 1 - (i - old_capacity);  // 3c - 1 - i, without overflow
-      ++top;
-      allocated[i] = 0;
-    }
-    capacity = new_capacity;
+    check_doubling(capacity);
+    grow_to(2 * capacity);
   }
 
   void copyd(const dynamicarray& other) {
@@ -163,6 +145,47 @@ class dynamicarray {
 
  private:
   friend struct dynamicarray_test_access;
+
+  // Checked before any storage is requested.
+  static void check_doubling(int from) {
+    if (from >= 1073741824)
+      detail::fatal_stdout(
+          "\n__dynamicarray::expand():\n\tFATAL ERROR! Integer overflow! Can't grow that "
+          "big!\n");
+  }
+
+  void take_top(const T& value) {
+    const int index = free_slots[--top];
+    allocated[index] = 1;
+    data[index] = value;
+  }
+
+  // Moves to `new_capacity` slots and stacks the new ones so that they are
+  // handed out in ascending order. Only called with an empty stack.
+  void grow_to(int new_capacity) {
+    const int old_capacity = capacity;
+    T* new_data = nullptr;
+    std::int16_t* new_allocated = nullptr;
+    int* new_free_slots = nullptr;
+    if (!obtain(new_capacity, new_data, new_allocated, new_free_slots))
+      detail::fatal_stdout("\n__dynamicarray::expand():\n\tFATAL ERROR! Out of memory!\n");
+    for (int i = 0; i < old_capacity; ++i) {
+      new_data[i] = std::move(data[i]);
+      new_free_slots[i] = free_slots[i];
+      new_allocated[i] = allocated[i];
+    }
+    release();
+    data = new_data;
+    allocated = new_allocated;
+    free_slots = new_free_slots;
+    for (int i = old_capacity; i < new_capacity; ++i) {
+      free_slots[top] = new_capacity - 1 - (i - old_capacity);
+      ++top;
+      allocated[i] = 0;
+    }
+    capacity = new_capacity;
+  }
+
   void check_access(int which) const {
     if (which < 0 || which >= capacity)
       detail::fatal_stdout(
