@@ -7,21 +7,15 @@
 
 #include <iostream>
 
+#include "netcycles/fast_search.h"
 #include "netcycles/physical_length.h"
+#include "netcycles/search_globals.h"
 #include "network/paths.h"
 #include "network/points.h"
 #include "network/set_printer.h"
 #include "network/streams.h"
 #include "setlib/setmanager.h"
 
-const int MAX_LENGTH = 1000;
-
-// Position 1 holds the start point, position CYCLE_LENGTH the last point of
-// the path; the point that breaks the limit is stored before the test.
-extern int CYCLE_SEQ[MAX_LENGTH + 2];
-extern int CYCLE_LENGTH;
-extern setlib::setid PROCESSED_NODES;
-extern setlib::colid S_SET[];
 
 // Offers `cycle` to `cycles` and takes it over: keeps it, replacing every
 // member that contains it, or destroys it when a member lies inside it.
@@ -84,9 +78,6 @@ int extend_cycle(int start, setlib::colid cycles, setlib::setid cycle_prefix, in
 // Adds 1 to length[k] for every kept cycle of k points and returns the
 // largest k, 0 when no cycle is kept.
 template <class T>
-int chordless_cycles_fast(setlib::setid points, int* length, setlib::setmanager<T>& manager);
-
-template <class T>
 int chordless_cycles(setlib::setid points, int* length, setlib::setmanager<T>& manager) {
   if (!LITERAL_PATHS) return chordless_cycles_fast(points, length, manager);
   int* starts = nullptr;
@@ -134,7 +125,5 @@ int chordless_cycles(setlib::setid points, int* length, setlib::setmanager<T>& m
   delete[] starts;
   return largest;
 }
-
-#include "netcycles/fast_search.h"
 
 #endif

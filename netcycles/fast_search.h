@@ -14,6 +14,7 @@
 
 #include "netcycles/cycle_index.h"
 #include "netcycles/physical_length.h"
+#include "netcycles/search_globals.h"
 #include "network/points.h"
 #include "network/set_printer.h"
 #include "network/streams.h"
