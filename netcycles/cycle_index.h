@@ -10,8 +10,11 @@
 //   another cycle nor lies inside one, except for an equal set;
 // - whatever lies inside an offered cycle c and is chordless is an induced
 //   path between c's two neighbours of s, closed through s.
-// Equal sets are found by a hash of the points, chorded members are few and
-// kept in a list, and the chordless members inside a chorded c are found by
+// - a member that contains an offered cycle, or lies inside it, has the
+//   same two neighbours of s (s has only two neighbours in either set).
+// Equal sets are found by a hash of the points, chorded members are kept in
+// lists by their two neighbours of s, and the chordless members inside a
+// chorded c are found by
 // listing the induced paths of c. A listing that grows too long gives way to
 // the plain comparison with every member, so the answer is always exact.
 #ifndef NETCYCLES_CYCLE_INDEX_H
@@ -19,7 +22,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <set>
 #include <unordered_map>
 #include <vector>
 
@@ -65,6 +67,7 @@ class cycle_index {
     cycles = collection;
     by_hash.clear();
     chorded.clear();
+    chorded_count = 0;
     member_count = 0;
   }
 
@@ -86,8 +89,9 @@ class cycle_index {
     containing.clear();
     const int equal = find_equal(size, hash, manager);
     if (equal >= 0) containing.push_back(equal);
-    for (int slot : chorded)
-      if (slot != equal && contains_cycle(slot, path, size, manager)) containing.push_back(slot);
+    if (chorded_count > 0)
+      for (int slot : chorded_with(path, size))
+        if (slot != equal && contains_cycle(slot, path, size, manager)) containing.push_back(slot);
     const bool keep =
         !containing.empty() || !has_chord || !holds_member_inside(path, size, manager);
     if (!keep) return;
@@ -102,7 +106,7 @@ class cycle_index {
       forget(slot);
     }
     manager.add_to_col(cycle, cycles);
-    remember(cycle.slot, hash, has_chord);
+    remember(cycle.slot, hash, has_chord ? pair_key(path, size) : 0);
   }
 
  private:
@@ -139,12 +143,33 @@ class cycle_index {
     return -1;
   }
 
-  void remember(int slot, std::uint64_t hash, bool has_chord) {
+  // The start point's two neighbours on the cycle, as one key; never 0.
+  static std::uint64_t pair_key(const int* path, int size) {
+    const std::uint64_t a = static_cast<std::uint64_t>(std::min(path[1], path[size - 1]));
+    const std::uint64_t b = static_cast<std::uint64_t>(std::max(path[1], path[size - 1]));
+    return (a << 32 | b) + 1;
+  }
+
+  // The chorded members with the same two neighbours of the start point.
+  const std::vector<int>& chorded_with(const int* path, int size) {
+    static const std::vector<int> none;
+    const auto found = chorded.find(pair_key(path, size));
+    return found == chorded.end() ? none : found->second;
+  }
+
+  // `pair` is the pair key of a chorded member, 0 for a chordless one.
+  void remember(int slot, std::uint64_t hash, std::uint64_t pair) {
     by_hash.emplace(hash, slot);
-    if (static_cast<std::size_t>(slot) >= hash_of_slot.size())
+    if (static_cast<std::size_t>(slot) >= hash_of_slot.size()) {
       hash_of_slot.resize(static_cast<std::size_t>(slot) * 2 + 16);
+      pair_of_slot.resize(hash_of_slot.size());
+    }
     hash_of_slot[static_cast<std::size_t>(slot)] = hash;
-    if (has_chord) chorded.insert(slot);
+    pair_of_slot[static_cast<std::size_t>(slot)] = pair;
+    if (pair != 0) {
+      chorded[pair].push_back(slot);
+      ++chorded_count;
+    }
     ++member_count;
   }
 
@@ -155,7 +180,12 @@ class cycle_index {
         by_hash.erase(it);
         break;
       }
-    chorded.erase(slot);
+    const std::uint64_t pair = pair_of_slot[static_cast<std::size_t>(slot)];
+    if (pair != 0) {
+      std::vector<int>& list = chorded[pair];
+      list.erase(std::find(list.begin(), list.end(), slot));
+      --chorded_count;
+    }
     --member_count;
   }
 
@@ -164,8 +194,9 @@ class cycle_index {
   // neighbours of the start point in the cycle, closed through the start.
   template <class T>
   bool holds_member_inside(const int* path, int size, setlib::setmanager<T>& manager) {
-    for (int slot : chorded)
-      if (inside_cycle(slot, manager)) return true;
+    if (chorded_count > 0)
+      for (int slot : chorded_with(path, size))
+        if (inside_cycle(slot, manager)) return true;
     const int budget = std::max(4096, 2 * member_count);
     int steps = 0;
     const int found = find_induced_path(path, size, manager, budget, steps);
@@ -261,7 +292,9 @@ class cycle_index {
   setlib::colid cycles{-1, -1};
   std::unordered_multimap<std::uint64_t, int> by_hash;
   std::vector<std::uint64_t> hash_of_slot;
-  std::set<int> chorded;
+  std::unordered_map<std::uint64_t, std::vector<int>> chorded;
+  std::vector<std::uint64_t> pair_of_slot;
+  long long chorded_count = 0;
   int member_count = 0;
   std::vector<char>& in_cycle;
   std::vector<int> path_links;
