@@ -67,6 +67,7 @@ class cycle_index {
     cycles = collection;
     by_hash.clear();
     chorded.clear();
+    by_pair.clear();
     chorded_count = 0;
     member_count = 0;
   }
@@ -106,7 +107,7 @@ class cycle_index {
       forget(slot);
     }
     manager.add_to_col(cycle, cycles);
-    remember(cycle.slot, hash, has_chord ? pair_key(path, size) : 0);
+    remember(cycle.slot, hash, pair_key(path, size), has_chord);
   }
 
  private:
@@ -157,20 +158,35 @@ class cycle_index {
     return found == chorded.end() ? none : found->second;
   }
 
-  // `pair` is the pair key of a chorded member, 0 for a chordless one.
-  void remember(int slot, std::uint64_t hash, std::uint64_t pair) {
+  // The members with the same two neighbours of the start point.
+  const std::vector<int>& members_with(const int* path, int size) {
+    static const std::vector<int> none;
+    const auto found = by_pair.find(pair_key(path, size));
+    return found == by_pair.end() ? none : found->second;
+  }
+
+  void remember(int slot, std::uint64_t hash, std::uint64_t pair, bool has_chord) {
     by_hash.emplace(hash, slot);
     if (static_cast<std::size_t>(slot) >= hash_of_slot.size()) {
       hash_of_slot.resize(static_cast<std::size_t>(slot) * 2 + 16);
       pair_of_slot.resize(hash_of_slot.size());
+      chorded_slot.resize(hash_of_slot.size());
     }
     hash_of_slot[static_cast<std::size_t>(slot)] = hash;
     pair_of_slot[static_cast<std::size_t>(slot)] = pair;
-    if (pair != 0) {
+    chorded_slot[static_cast<std::size_t>(slot)] = has_chord;
+    by_pair[pair].push_back(slot);
+    if (has_chord) {
       chorded[pair].push_back(slot);
       ++chorded_count;
     }
     ++member_count;
+  }
+
+  static void drop(std::vector<int>& list, int slot) {
+    const auto at = std::find(list.begin(), list.end(), slot);
+    *at = list.back();
+    list.pop_back();
   }
 
   void forget(int slot) {
@@ -181,9 +197,9 @@ class cycle_index {
         break;
       }
     const std::uint64_t pair = pair_of_slot[static_cast<std::size_t>(slot)];
-    if (pair != 0) {
-      std::vector<int>& list = chorded[pair];
-      list.erase(std::find(list.begin(), list.end(), slot));
+    drop(by_pair[pair], slot);
+    if (chorded_slot[static_cast<std::size_t>(slot)]) {
+      drop(chorded[pair], slot);
       --chorded_count;
     }
     --member_count;
@@ -194,20 +210,21 @@ class cycle_index {
   // neighbours of the start point in the cycle, closed through the start.
   template <class T>
   bool holds_member_inside(const int* path, int size, setlib::setmanager<T>& manager) {
-    if (chorded_count > 0)
-      for (int slot : chorded_with(path, size))
-        if (inside_cycle(slot, manager)) return true;
-    const int budget = std::max(4096, 2 * member_count);
-    int steps = 0;
-    const int found = find_induced_path(path, size, manager, budget, steps);
-    if (found >= 0) return found == 1;
-    // Too many induced paths to list: compare with every member instead.
-    setlib::setid* members = nullptr;
-    const int count = manager.get_col_setids(members, cycles);
-    bool inside = false;
-    for (int k = 0; k < count && !inside; ++k) inside = inside_cycle(members[k].slot, manager);
-    delete[] members;
-    return inside;
+    // Only members with the same two neighbours of the start can lie inside.
+    const std::vector<int>& candidates = members_with(path, size);
+    if (candidates.size() > 16) {
+      if (chorded_count > 0)
+        for (int slot : chorded_with(path, size))
+          if (inside_cycle(slot, manager)) return true;
+      const int budget = 4 * static_cast<int>(candidates.size());
+      int steps = 0;
+      const int found = find_induced_path(path, size, manager, budget, steps);
+      if (found >= 0) return found == 1;
+    }
+    // Few candidates, or too many induced paths to list: look at each.
+    for (int slot : candidates)
+      if (inside_cycle(slot, manager)) return true;
+    return false;
   }
 
   // Lists the induced paths from path[1] to path[size - 1] among the
@@ -294,6 +311,8 @@ class cycle_index {
   std::vector<std::uint64_t> hash_of_slot;
   std::unordered_map<std::uint64_t, std::vector<int>> chorded;
   std::vector<std::uint64_t> pair_of_slot;
+  std::vector<char> chorded_slot;
+  std::unordered_map<std::uint64_t, std::vector<int>> by_pair;
   long long chorded_count = 0;
   int member_count = 0;
   std::vector<char>& in_cycle;
