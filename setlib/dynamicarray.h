@@ -33,6 +33,9 @@ class dynamicarray {
     if (n <= 0) n = 1;
     capacity = n;
     top = n;
+    // A one-slot array gets its storage when it is first used: most set
+    // records of a grown table never use theirs.
+    if (n == 1) return;
     if (!obtain(n, data, allocated, free_slots))
       detail::fatal_stdout(
           "\n__dynamicarray::dynamicarray(int):\n\tFATAL ERROR! Out of memory!\n");
@@ -63,6 +66,7 @@ class dynamicarray {
   }
 
   int create_entry() {
+    if (data == nullptr) materialize();
     if (top == 0) expand();
     int index = free_slots[top - 1];
     allocated[index] = 1;
@@ -73,6 +77,7 @@ class dynamicarray {
   // Hands out `count` slots exactly as `count` calls of create_entry would,
   // and sets each element handed out to `value`.
   void create_entries(int count, const T& value) {
+    if (data == nullptr) materialize();
     int k = 0;
     for (; k < count && top > 0; ++k) take_top(value);
     if (k == count) return;
@@ -94,7 +99,7 @@ class dynamicarray {
                    "Can not destroy which.\n";
       return;
     }
-    if (allocated[which] == 0) {
+    if (data == nullptr || allocated[which] == 0) {
       std::cout << "\n__dynamicarray::destroy_entry(int):\n\twhich is not allocated! "
                    "Can not destroy which.\n";
       return;
@@ -122,6 +127,12 @@ class dynamicarray {
   void copyd(const dynamicarray& other) {
     capacity = other.capacity;
     top = other.top;
+    if (other.data == nullptr) {  // an unused one-slot array stays so
+      data = nullptr;
+      allocated = nullptr;
+      free_slots = nullptr;
+      return;
+    }
     if (!obtain(capacity, data, allocated, free_slots))
       detail::fatal_stdout(
           "\n__dynamicarray::copyd(const dynamicarray &):\n\tFATAL ERROR! Out of memory!\n");
@@ -135,7 +146,7 @@ class dynamicarray {
   int get_capacity() const { return capacity; }
   int free_count() const { return top; }
   bool is_allocated(int which) const {
-    return which >= 0 && which < capacity && allocated[which] != 0;
+    return which >= 0 && which < capacity && data != nullptr && allocated[which] != 0;
   }
 
   // Unchecked access for the set algebra's inner loops, which only touch
@@ -163,6 +174,7 @@ class dynamicarray {
   // Moves to `new_capacity` slots and stacks the new ones so that they are
   // handed out in ascending order. Only called with an empty stack.
   void grow_to(int new_capacity) {
+    if (data == nullptr) materialize();
     const int old_capacity = capacity;
     T* new_data = nullptr;
     std::int16_t* new_allocated = nullptr;
@@ -186,12 +198,21 @@ class dynamicarray {
     capacity = new_capacity;
   }
 
+  // The storage of a one-slot array, as the constructor would have made it.
+  void materialize() {
+    if (!obtain(1, data, allocated, free_slots))
+      detail::fatal_stdout(
+          "\n__dynamicarray::dynamicarray(int):\n\tFATAL ERROR! Out of memory!\n");
+    free_slots[0] = 0;
+    allocated[0] = 0;
+  }
+
   void check_access(int which) const {
     if (which < 0 || which >= capacity)
       detail::fatal_stdout(
           "\n__dynamicarray::operator[](int):\n\tFATAL ERROR! which out of range! Bad array "
           "access.\n");
-    if (allocated[which] == 0)
+    if (data == nullptr || allocated[which] == 0)
       detail::fatal_stdout(
           "\n__dynamicarray::operator[](int):\n\tFATAL ERROR! which not allocated! Bad array "
           "access.\n");
