@@ -240,6 +240,30 @@ INSTANTIATE_TEST_SUITE_P(Table, RefusedDestroy, testing::ValuesIn(kDestroyCases)
                            return std::string(info.param.name);
                          });
 
+// A one-slot array that was never used takes its storage late; it must
+// answer like any other.
+TEST(DynamicArray, UnusedOneSlotArrayAnswersLikeAnyOther) {
+  dynamicarray<int> fresh(1);
+  testing::internal::CaptureStdout();
+  fresh.destroy_entry(0);
+  fresh.destroy_entry(1);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            std::string(kDestroyNotAllocated) + kDestroyOutOfRange);
+  EXPECT_FALSE(fresh.is_allocated(0));
+
+  dynamicarray<int> copy(5);
+  copy = fresh;
+  EXPECT_EQ(copy.get_capacity(), 1);
+  EXPECT_EQ(copy.create_entry(), 0);
+  EXPECT_EQ(copy.create_entry(), 1);
+  EXPECT_EQ(copy.get_capacity(), 2);
+  EXPECT_EQ(fresh.free_count(), 1);
+
+  const child_outcome r = run_in_child([&fresh] { fresh[0] = 1; });
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, setlib_test::kNotAllocated);
+}
+
 struct fatal_access_case {
   const char* name;
   void (*body)(dynamicarray<int>&);
