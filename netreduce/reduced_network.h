@@ -8,6 +8,18 @@
 #include "network/paths.h"
 #include "setlib/setmanager.h"
 
+// A line whose first name begins with "#" would end the network when the
+// file is read again, so such an edge is written from its other end. That
+// end never begins with "#": the reader makes no edge of a pair whose first
+// name does, and the reduction only takes edges away.
+template <class T>
+void write_edge(std::ostream& out, const T& p, const T& q) {
+  if (p[0] == '#')
+    out << q << " " << p << std::endl;
+  else
+    out << p << " " << q << std::endl;
+}
+
 template <class T>
 void output_neighborhood(std::ostream& out, setlib::setid name, setlib::setid nbhd,
                          setlib::setmanager<T>& manager) {
@@ -16,7 +28,7 @@ void output_neighborhood(std::ostream& out, setlib::setid name, setlib::setid nb
     int p = -1;
     manager.for_each_index(name, [&](int i) { p = i; });
     manager.for_each_index(nbhd, [&](int q) {
-      if (q > p) out << manager.element_at(p) << " " << manager.element_at(q) << std::endl;
+      if (q > p) write_edge(out, manager.element_at(p), manager.element_at(q));
     });
     return;
   }
@@ -27,7 +39,7 @@ void output_neighborhood(std::ostream& out, setlib::setid name, setlib::setid nb
   const int count = manager.get_set_elements(neighbours, nbhd);
   for (int k = 0; k < count; ++k)
     if (manager.index_in_universe(neighbours[k]) > p)
-      out << point_name << " " << neighbours[k] << std::endl;
+      write_edge(out, point_name, neighbours[k]);
   delete[] neighbours;
 }
 

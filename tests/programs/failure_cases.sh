@@ -21,6 +21,8 @@ cases=(
   "lengths-on-a-full-disk|$netcycles|ln -s /dev/full CYCLE_LENGTHS; parameters|net|-|1|cannot write CYCLE_LENGTHS: No space left on device$"
   "cycles-standard-output-full|$netcycles|parameters|net|/dev/full|1|cannot write standard output: No space left on device$"
   "cycles-standard-input-a-directory|$netcycles|true|dir|-|1|^netcycles: cannot read standard input: Is a directory$"
+  "working-directory-read-only|$netreduce|chmod a-w .|net|-|1|^netreduce: cannot create TRACE: Permission denied$"
+  "cycles-working-directory-read-only|$netcycles|chmod a-w .|net|-|1|^netcycles: cannot create TRACE: Permission denied$"
   "parameters-a-directory|$netcycles|mkdir PARAMETERS|net|-|0|^netcycles: warning: PARAMETERS: cannot read the file \(Is a directory\); all parameters are 0$"
 )
 
@@ -28,27 +30,34 @@ parameters() { printf 'N = 1\nv_a = 1\nv_b = 1\nl_a = 1\nl_b = 1\nl_bound = 1\nl
 
 for entry in "${cases[@]}"; do
   IFS='|' read -r name program setup input output expected_status expected_stderr <<<"$entry"
+  if [[ $setup == chmod* && $(id -u) == 0 ]]; then
+    echo "skip $name: root writes to a read-only directory all the same"
+    continue
+  fi
   dir=$(mktemp -d)
+  results=$dir.out  # outside the run directory, which may be read-only
+  mkdir "$results"
+  printf 'a b\nb c\nc a\n#\n' >"$dir.net"
   (
     cd "$dir" || exit 99
     eval "$setup"
-    printf 'a b\nb c\nc a\n#\n' >../"$(basename "$dir")".net
-    [[ $input == dir ]] && stdin=. || stdin=../"$(basename "$dir")".net
-    [[ $output == - ]] && output=stdout.txt
-    "$program" <"$stdin" >"$output" 2>stderr.txt
-    echo $? >status.txt
+    [[ $input == dir ]] && stdin=. || stdin=$dir.net
+    [[ $output == - ]] && output=$results/stdout.txt
+    "$program" <"$stdin" >"$output" 2>"$results/stderr.txt"
+    echo $? >"$results/status.txt"
   )
-  status=$(cat "$dir/status.txt")
+  status=$(cat "$results/status.txt")
   ok=1
   [[ $status == "$expected_status" ]] || { echo "FAIL $name: status $status, expected $expected_status"; ok=0; }
-  if ! grep -Eq "$expected_stderr" "$dir/stderr.txt" || [[ $(wc -l <"$dir/stderr.txt") != 1 ]]; then
-    echo "FAIL $name: standard error was:"; cat "$dir/stderr.txt"; ok=0
+  if ! grep -Eq "$expected_stderr" "$results/stderr.txt" || [[ $(wc -l <"$results/stderr.txt") != 1 ]]; then
+    echo "FAIL $name: standard error was:"; cat "$results/stderr.txt"; ok=0
   fi
   # Creating the files is checked before any input is read.
-  if [[ $setup == mkdir* && $expected_status == 1 && -s $dir/stdout.txt ]]; then
+  if [[ $setup == mkdir* && $expected_status == 1 && -s $results/stdout.txt ]]; then
     echo "FAIL $name: wrote to standard output before giving up"; ok=0
   fi
   ((ok)) && echo "ok   $name" || failures=$((failures + 1))
-  rm -rf "$dir" "$dir.net"
+  chmod -R u+w "$dir"
+  rm -rf "$dir" "$dir.net" "$results"
 done
 exit $((failures > 0))

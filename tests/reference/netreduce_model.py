@@ -130,7 +130,10 @@ def _main(data, out):
     for p in current:
         for q in sorted(nbhd[p]):
             if q > p:
-                reduced += names[p] + b' ' + names[q] + b'\n'
+                # An edge is written from its end that does not begin with
+                # "#", so that the file reads back in full.
+                first, second = (q, p) if names[p][:1] == b'#' else (p, q)
+                reduced += names[first] + b' ' + names[second] + b'\n'
     reduced += b'#\n'
 
 
