@@ -1,0 +1,57 @@
+"""Recording a program's writes once, for io_floor to replay."""
+import os
+import re
+import shutil
+import struct
+import subprocess
+import sys
+
+WRITE = re.compile(r"^(?:\d+\s+)?write\((\d+),.*\)\s+=\s+(-?\d+)\s*$")
+OPEN = re.compile(r'^(?:\d+\s+)?open(?:at)?\((?:AT_FDCWD, )?"([^"]*)", ([A-Z_|]+).*\)\s+=\s+(\d+)\s*$')
+
+
+def record_plan(cmd, stdin_path, run_dir, plan_dir, timeout):
+    """Runs cmd once in run_dir under the system call tracer and writes the
+    plan for io_floor to plan_dir: the files created, every write's fd and
+    size, and the bytes written to each. Returns the number of writes."""
+    if shutil.which("strace") is None:
+        sys.exit("strace is needed to record the writes (apt-get install strace)")
+    os.makedirs(plan_dir, exist_ok=True)
+    log = os.path.join(plan_dir, "strace.log")
+    with open(stdin_path, "rb") as fin, open(os.path.join(run_dir, "stdout"), "wb") as fout:
+        subprocess.run(["strace", "-f", "-e", "trace=openat,open,write", "-e", "signal=none",
+                        "-s", "0", "-o", log] + cmd,
+                       stdin=fin, stdout=fout, stderr=subprocess.DEVNULL, cwd=run_dir,
+                       timeout=timeout, check=False)
+    files = []  # (fd, name) in the order created
+    writes = []
+    with open(log) as f:
+        for line in f:
+            m = WRITE.match(line)
+            if m:
+                fd, size = int(m.group(1)), int(m.group(2))
+                if size > 0:
+                    writes.append((fd, size))
+                continue
+            m = OPEN.match(line)
+            if m and "O_CREAT" in m.group(2):
+                files.append((int(m.group(3)), m.group(1)))
+    known = {1: os.path.join(run_dir, "stdout")}
+    for fd, name in files:
+        known[fd] = os.path.join(run_dir, name)
+    totals = {}
+    for fd, size in writes:
+        if fd not in known:
+            sys.exit(f"the run wrote to descriptor {fd}, which io_floor does not replay")
+        totals[fd] = totals.get(fd, 0) + size
+    for fd, path in known.items():
+        if os.path.getsize(path) != totals.get(fd, 0):
+            sys.exit(f"recorded writes to {path} do not add up to its size")
+        shutil.copy(path, os.path.join(plan_dir, f"out.{fd}"))
+    with open(os.path.join(plan_dir, "files"), "w") as f:
+        for fd, name in files:
+            f.write(f"{fd} {name}\n")
+    with open(os.path.join(plan_dir, "writes"), "wb") as f:
+        f.write(b"".join(struct.pack("=ii", fd, size) for fd, size in writes))
+    os.remove(log)
+    return len(writes), [name for _, name in files]
