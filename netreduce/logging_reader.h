@@ -6,6 +6,7 @@
 #include <string>
 
 #include "netreduce/subsumption.h"
+#include "network/paths.h"
 #include "network/points.h"
 #include "network/set_printer.h"
 #include "network/streams.h"
@@ -19,7 +20,10 @@ struct logging_reader {
   static void new_point(int i, const std::string& name, setlib::setmanager<T>& manager) {
     S_SET[i].size = 1;
     S_SET[i].subsumed = manager.create_set();
-    manager.add_to_set(name, S_SET[i].subsumed);
+    if (LITERAL_PATHS)
+      manager.add_to_set(name, S_SET[i].subsumed);
+    else
+      manager.add_index_to_set(i, S_SET[i].subsumed);
   }
 
   template <class T>
