@@ -7,6 +7,7 @@
 
 #include <iostream>
 
+#include "netcycles/cycle_report.h"
 #include "netcycles/fast_search.h"
 #include "netcycles/physical_length.h"
 #include "netcycles/search_globals.h"
@@ -89,12 +90,7 @@ int chordless_cycles(setlib::setid points, int* length, setlib::setmanager<T>& m
     S_SET[s] = manager.create_col();
     const setlib::setid cycle_prefix = manager.create_set();
     manager.add_index_to_set(s, cycle_prefix);
-    trace << "BEGIN cycle from ";
-    print_point(trace, s, POINT[s].name, manager);
-    trace << std::endl;
-    std::cout << "BEGIN cycle from ";
-    print_point(std::cout, s, POINT[s].name, manager);
-    std::cout << std::endl;
+    write_begin_lines(s, manager);
     int* neighbours = nullptr;
     const int degree = manager.get_set_indices(neighbours, POINT[s].NBHD);
     for (int j = 0; j < degree; ++j) {
@@ -108,20 +104,7 @@ int chordless_cycles(setlib::setid points, int* length, setlib::setmanager<T>& m
     manager.add_index_to_set(s, PROCESSED_NODES);
   }
 
-  int largest = 0;
-  for (int k = 0; k < count; ++k) {
-    const int s = starts[k];
-    setlib::setid* cycles = nullptr;
-    const int kept = manager.get_col_setids(cycles, S_SET[s]);
-    for (int j = 0; j < kept; ++j) {
-      const int size = manager.get_set_cardinality(cycles[j]);
-      if (size > largest) largest = size;
-      ++length[size];
-      calculate_length(size, cycles[j], manager);
-    }
-    delete[] cycles;
-    manager.destroy_col(S_SET[s]);
-  }
+  const int largest = run_census(starts, count, length, manager);
   delete[] starts;
   return largest;
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "netcycles/cycle_index.h"
+#include "netcycles/cycle_report.h"
 #include "netcycles/physical_length.h"
 #include "netcycles/search_globals.h"
 #include "network/points.h"
@@ -228,12 +229,7 @@ int chordless_cycles_fast(setlib::setid points, int* length, setlib::setmanager<
     // The path set itself is never read here, but it takes its set slot.
     const setlib::setid cycle_prefix = manager.create_set();
     manager.add_index_to_set(s, cycle_prefix);
-    trace << "BEGIN cycle from ";
-    print_point(trace, s, POINT[s].name, manager);
-    trace << std::endl;
-    std::cout << "BEGIN cycle from ";
-    print_point(std::cout, s, POINT[s].name, manager);
-    std::cout << std::endl;
+    write_begin_lines(s, manager);
     for (const int* u = graph.begin(s); u != graph.end(s); ++u) state.next_to_start[*u] = 1;
     state.push(s, 1);
     for (const int* u = graph.begin(s); u != graph.end(s); ++u) {
@@ -249,20 +245,7 @@ int chordless_cycles_fast(setlib::setid points, int* length, setlib::setmanager<
     manager.add_index_to_set(s, PROCESSED_NODES);
   }
 
-  int largest = 0;
-  for (int s : starts) {
-    setlib::setid* cycles = nullptr;
-    const int kept = manager.get_col_setids(cycles, S_SET[s]);
-    for (int j = 0; j < kept; ++j) {
-      const int size = manager.get_set_cardinality(cycles[j]);
-      if (size > largest) largest = size;
-      ++length[size];
-      calculate_length(size, cycles[j], manager);
-    }
-    delete[] cycles;
-    manager.destroy_col(S_SET[s]);
-  }
-  return largest;
+  return run_census(starts, static_cast<int>(starts.size()), length, manager);
 }
 
 #endif

@@ -6,7 +6,6 @@ Run by run_plot_test.sh with the tool's own interpreter.
 Usage: plot_test.py SOURCE_DIR BUILD_DIR
 """
 import importlib.machinery
-import importlib.util
 import os
 import re
 import shutil
@@ -14,6 +13,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import types
 
 import numpy
 from matplotlib import image
@@ -30,9 +30,10 @@ def check(condition, message):
 
 
 def load_tool():
+    # The tool has no .py suffix, so it is loaded by hand.
     loader = importlib.machinery.SourceFileLoader("plot_cycles", tool_path)
-    spec = importlib.util.spec_from_loader("plot_cycles", loader)
-    module = importlib.util.module_from_spec(spec)
+    module = types.ModuleType("plot_cycles")
+    module.__file__ = tool_path
     loader.exec_module(module)
     return module
 
