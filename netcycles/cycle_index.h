@@ -45,6 +45,10 @@ struct compact_adjacency {
   const int* end(int v) const { return targets.data() + offsets[static_cast<std::size_t>(v) + 1]; }
 };
 
+// A 64-bit summary of a set of points, one bit per point modulo 64: a set
+// with a bit that another lacks is not inside it.
+inline std::uint64_t point_bit(int point) { return 1ull << (static_cast<unsigned>(point) & 63u); }
+
 // Order-independent hash of a set of points: the sum of mix(point).
 inline std::uint64_t mix_point(int point) {
   std::uint64_t x = static_cast<std::uint64_t>(point) + 0x9e3779b97f4a7c15ull;
@@ -88,6 +92,8 @@ class cycle_index {
     // Members that contain the cycle: an equal one, or chorded ones.
     std::vector<int>& containing = scratch_slots;
     containing.clear();
+    offered_bits = 0;
+    for (int k = 0; k < size; ++k) offered_bits |= point_bit(path[k]);
     const int equal = find_equal(size, hash, manager);
     if (equal >= 0) containing.push_back(equal);
     if (chorded_count > 0)
@@ -107,7 +113,7 @@ class cycle_index {
       forget(slot);
     }
     manager.add_to_col(cycle, cycles);
-    remember(cycle.slot, hash, pair_key(path, size), has_chord);
+    remember(cycle.slot, hash, pair_key(path, size), has_chord, offered_bits);
   }
 
  private:
@@ -119,6 +125,7 @@ class cycle_index {
   // Whether the member in `slot` lies inside the marked cycle.
   template <class T>
   bool inside_cycle(int slot, setlib::setmanager<T>& manager) const {
+    if ((bits_of_slot[static_cast<std::size_t>(slot)] & ~offered_bits) != 0) return false;
     bool inside = true;
     manager.for_each_index(id(slot, manager), [&](int v) { inside = inside && in_cycle[v]; });
     return inside;
@@ -127,6 +134,7 @@ class cycle_index {
   // Whether the member in `slot` holds every point of the cycle.
   template <class T>
   bool contains_cycle(int slot, const int* path, int size, setlib::setmanager<T>& manager) const {
+    if ((offered_bits & ~bits_of_slot[static_cast<std::size_t>(slot)]) != 0) return false;
     const setlib::setid member = id(slot, manager);
     if (manager.get_set_cardinality(member) < size) return false;
     for (int k = 0; k < size; ++k)
@@ -165,27 +173,40 @@ class cycle_index {
     return found == by_pair.end() ? none : found->second;
   }
 
-  void remember(int slot, std::uint64_t hash, std::uint64_t pair, bool has_chord) {
+  void remember(int slot, std::uint64_t hash, std::uint64_t pair, bool has_chord,
+                std::uint64_t bits) {
     by_hash.emplace(hash, slot);
     if (static_cast<std::size_t>(slot) >= hash_of_slot.size()) {
       hash_of_slot.resize(static_cast<std::size_t>(slot) * 2 + 16);
       pair_of_slot.resize(hash_of_slot.size());
       chorded_slot.resize(hash_of_slot.size());
+      bits_of_slot.resize(hash_of_slot.size());
+      place_in_pair.resize(hash_of_slot.size());
+      place_in_chorded.resize(hash_of_slot.size());
     }
+    bits_of_slot[static_cast<std::size_t>(slot)] = bits;
     hash_of_slot[static_cast<std::size_t>(slot)] = hash;
     pair_of_slot[static_cast<std::size_t>(slot)] = pair;
     chorded_slot[static_cast<std::size_t>(slot)] = has_chord;
-    by_pair[pair].push_back(slot);
+    add(by_pair[pair], slot, place_in_pair);
     if (has_chord) {
-      chorded[pair].push_back(slot);
+      add(chorded[pair], slot, place_in_chorded);
       ++chorded_count;
     }
     ++member_count;
   }
 
-  static void drop(std::vector<int>& list, int slot) {
-    const auto at = std::find(list.begin(), list.end(), slot);
-    *at = list.back();
+  // Lists of slots in which every slot knows its place, so that it leaves
+  // in constant time.
+  static void add(std::vector<int>& list, int slot, std::vector<int>& place) {
+    place[static_cast<std::size_t>(slot)] = static_cast<int>(list.size());
+    list.push_back(slot);
+  }
+  static void drop(std::vector<int>& list, int slot, std::vector<int>& place) {
+    const int at = place[static_cast<std::size_t>(slot)];
+    const int moved = list.back();
+    list[static_cast<std::size_t>(at)] = moved;
+    place[static_cast<std::size_t>(moved)] = at;
     list.pop_back();
   }
 
@@ -197,9 +218,9 @@ class cycle_index {
         break;
       }
     const std::uint64_t pair = pair_of_slot[static_cast<std::size_t>(slot)];
-    drop(by_pair[pair], slot);
+    drop(by_pair[pair], slot, place_in_pair);
     if (chorded_slot[static_cast<std::size_t>(slot)]) {
-      drop(chorded[pair], slot);
+      drop(chorded[pair], slot, place_in_chorded);
       --chorded_count;
     }
     --member_count;
@@ -312,6 +333,10 @@ class cycle_index {
   std::unordered_map<std::uint64_t, std::vector<int>> chorded;
   std::vector<std::uint64_t> pair_of_slot;
   std::vector<char> chorded_slot;
+  std::vector<std::uint64_t> bits_of_slot;
+  std::vector<int> place_in_pair;
+  std::vector<int> place_in_chorded;
+  std::uint64_t offered_bits = 0;  // of the cycle being offered
   std::unordered_map<std::uint64_t, std::vector<int>> by_pair;
   long long chorded_count = 0;
   int member_count = 0;

@@ -14,6 +14,7 @@
 
 #include "netcycles/cycle_index.h"
 #include "netcycles/cycle_report.h"
+#include "netcycles/path_bound.h"
 #include "netcycles/physical_length.h"
 #include "netcycles/search_globals.h"
 #include "network/points.h"
@@ -55,6 +56,8 @@ struct search_state {
   std::vector<int> position;  // of each path point
   std::vector<int> dead_depth;
   std::vector<unsigned long long> dead_push;
+  std::vector<char> dead_sized;
+  std::vector<int> longest_from;  // bounds the points of a path from each point
   unsigned long long push_number[MAX_LENGTH + 2];
   unsigned long long pushes = 0;
   std::vector<unsigned> seen;
@@ -65,7 +68,8 @@ struct search_state {
       : graph(g), processed(static_cast<std::size_t>(n), 0), on_path(static_cast<std::size_t>(n), 0),
         path_links(static_cast<std::size_t>(n), 0), next_to_start(static_cast<std::size_t>(n), 0),
         position(static_cast<std::size_t>(n), 0), dead_depth(static_cast<std::size_t>(n), 0),
-        dead_push(static_cast<std::size_t>(n), 0), seen(static_cast<std::size_t>(n), 0) {
+        dead_push(static_cast<std::size_t>(n), 0), dead_sized(static_cast<std::size_t>(n), 0),
+        longest_from(longest_path_bounds(g, n)), seen(static_cast<std::size_t>(n), 0) {
     queue.reserve(static_cast<std::size_t>(n));
   }
 
@@ -91,9 +95,24 @@ struct search_state {
     }
   }
 
+  // What searching a dead region in full would cost, roughly: a step a
+  // point where it is a tree, doubling with every independent cycle in it.
+  static long long dead_region_cost(long long points, long long links) {
+    const long long cycles = std::max(0ll, links - points + 1);
+    return points << std::min(cycles, 20ll);
+  }
+
   bool marked_dead(int v, int depth) const {
     const int d = dead_depth[v];
     return d != 0 && d <= depth && push_number[d] == dead_push[v];
+  }
+
+  // Whether no path through w, after the path's `depth` points, can pass
+  // MAX_LENGTH: too few points are left, or the paths from w are too short.
+  bool limit_free(int w, int depth) const {
+    // At depth 1, w may be processed and is then not among the unprocessed.
+    return depth + unprocessed_off_path(depth) + processed[static_cast<std::size_t>(w)] <= MAX_LENGTH ||
+           depth + longest_from[static_cast<std::size_t>(w)] <= MAX_LENGTH;
   }
 
   // Whether extending the path of `depth` points by w can have any effect:
@@ -103,9 +122,16 @@ struct search_state {
   // A branch without either creates no set and writes no line. When w's
   // region is dead, all of it is marked so.
   bool may_matter(int w, int depth) {
-    if (marked_dead(w, depth)) return false;
+    const bool no_limit = limit_free(w, depth);
+    if (marked_dead(w, depth) && (dead_sized[w] || no_limit)) return false;
     // At depth 1, w is the processed second point itself.
     const bool can_close = depth >= 2 && !processed[CYCLE_SEQ[2]];
+    if (!can_close && no_limit) return false;
+    // Where the limit cannot be passed, points whose closings would all be
+    // dropped (see closes_only_larger) are as good as blocked. Otherwise the
+    // whole region is walked, and counted.
+    const bool skip_dropping = can_close && no_limit;
+    bool markable = true;
     if (++seen_stamp == 0) {
       std::fill(seen.begin(), seen.end(), 0);
       seen_stamp = 1;
@@ -114,9 +140,18 @@ struct search_state {
     queue.push_back(w);
     seen[w] = seen_stamp;
     int border = 0;
+    long long link_ends = 0;  // within the region, each link counted from both ends
     for (std::size_t head = 0; head < queue.size(); ++head) {
       const int v = queue[head];
       --credit;
+      if (skip_dropping && v != w && path_links[v] > 0) {
+        const int after = dropping_border(v, w, depth);
+        if (after > 0) {
+          if (after > depth) markable = false;
+          if (after > border) border = after;
+          continue;
+        }
+      }
       if (can_close && next_to_start[v]) {
         settle_credit();
         return true;
@@ -124,27 +159,98 @@ struct search_state {
       for (const int* x = graph.begin(v); x != graph.end(v); ++x) {
         if (on_path[*x]) {
           if (position[*x] > border) border = position[*x];
-        } else if (!processed[*x] && seen[*x] != seen_stamp) {
+        } else if (!processed[*x]) {
+          ++link_ends;
+          if (seen[*x] == seen_stamp) continue;
           seen[*x] = seen_stamp;
           queue.push_back(*x);
+          // Enough points to pass MAX_LENGTH: no need to see the rest.
+          if (!no_limit && depth + static_cast<int>(queue.size()) > MAX_LENGTH) {
+            settle_credit();
+            return true;
+          }
         }
       }
     }
-    if (depth + static_cast<int>(queue.size()) > MAX_LENGTH) {
-      settle_credit();
-      return true;
-    }
-    // Searching a dead region in full costs a step or so per point when it
-    // is small, and grows exponentially with a larger one.
-    const int region = static_cast<int>(queue.size());
-    credit += region > 8 ? (1ll << std::min(region / 2, 24)) : region;
+    credit += dead_region_cost(static_cast<long long>(queue.size()), link_ends / 2);
     settle_credit();
-    // Marks made where no closing could count would not hold elsewhere.
-    if (!can_close) return false;
+    // Marks made where no closing could count would not hold elsewhere,
+    // nor those that rest on w, which is not on the path. A mark of a whole
+    // region, counted, also bounds any later path into it; the others
+    // hold only where the limit cannot be passed anyway.
+    if (!can_close || !markable) return false;
     for (int v : queue) {
       dead_depth[v] = border;
       dead_push[v] = push_number[border];
+      dead_sized[v] = !skip_dropping;
     }
+    return false;
+  }
+
+  // Whether putting w after the path's `depth` points makes every closing
+  // below it contain a cycle offered before. That is so when w is linked
+  // to a path point v_j (2 <= j < depth) that the search left for a later
+  // neighbour, v_{j+1} > w: the branch v_j, w came first, and the closings
+  // below w, short-cut through the link v_j w, were closed there already.
+  // Whatever an earlier closing left in the collection lies inside it, so
+  // every larger closing is dropped.
+  bool closes_only_larger(int w, int depth) const {
+    if (path_links[w] < 2) return false;
+    for (const int* x = graph.begin(w); x != graph.end(w); ++x) {
+      if (!on_path[*x]) continue;
+      const int j = position[*x];
+      if (j >= 2 && j < depth && w < CYCLE_SEQ[j + 1]) return true;
+    }
+    return false;
+  }
+
+  // For a point v off the path, with w to follow the path's `depth`
+  // points: the position of a path point whose link makes v's closings
+  // dropped (as closes_only_larger), 0 if there is none.
+  int dropping_border(int v, int w, int depth) const {
+    for (const int* x = graph.begin(v); x != graph.end(v); ++x) {
+      if (!on_path[*x]) continue;
+      const int j = position[*x];
+      if (j < 2) continue;
+      const int next = j < depth ? CYCLE_SEQ[j + 1] : w;
+      if (v < next) return j + 1;
+    }
+    return 0;
+  }
+
+  // Whether a path through w, after `depth` points, can pass MAX_LENGTH:
+  // whether enough points are reachable from w avoiding the path and
+  // processed points.
+  bool may_pass_limit(int w, int depth) {
+    long long link_ends = 0;
+    const bool exceeds = region_exceeds(w, MAX_LENGTH - depth, link_ends);
+    if (!exceeds) credit += dead_region_cost(static_cast<long long>(queue.size()), link_ends / 2);
+    settle_credit();
+    return exceeds;
+  }
+  int unprocessed = 0;  // points not yet processed, the path's included
+  int unprocessed_off_path(int depth) const {
+    return unprocessed - depth + (depth >= 2 && processed[CYCLE_SEQ[2]] ? 1 : 0);
+  }
+  bool region_exceeds(int w, int most, long long& link_ends) {
+    if (++seen_stamp == 0) {
+      std::fill(seen.begin(), seen.end(), 0);
+      seen_stamp = 1;
+    }
+    queue.clear();
+    queue.push_back(w);
+    seen[w] = seen_stamp;
+    if (most < 1) return true;
+    for (std::size_t head = 0; head < queue.size(); ++head)
+      for (const int* x = graph.begin(queue[head]); x != graph.end(queue[head]); ++x) {
+        if (on_path[*x] || processed[*x]) continue;
+        ++link_ends;
+        if (seen[*x] == seen_stamp) continue;
+        seen[*x] = seen_stamp;
+        queue.push_back(*x);
+        --credit;
+        if (static_cast<int>(queue.size()) > most) return true;
+      }
     return false;
   }
 
@@ -176,6 +282,8 @@ template <class T>
 void search_from_second_point(int s, search_state& state, cycle_index& index,
                               setlib::setmanager<T>& manager) {
   const compact_adjacency& graph = state.graph;
+  // The depth from which every closing is dropped, 0 while none is known.
+  int dropping_from = 0;
   int depth = 2;
   while (depth >= 2) {
     const int last = CYCLE_SEQ[depth];
@@ -186,7 +294,7 @@ void search_from_second_point(int s, search_state& state, cycle_index& index,
       if (w == s) {
         if (depth <= 2) continue;
         // Of the path, only the point at position 2 can be processed.
-        if (!state.processed[CYCLE_SEQ[2]])
+        if (!state.processed[CYCLE_SEQ[2]] && dropping_from == 0)
           index.offer(CYCLE_SEQ + 1, depth, state.hash[depth], state.chords[depth] != 0, manager);
         scan_ends = true;
       } else if (w == CYCLE_SEQ[depth - 1]) {
@@ -199,12 +307,25 @@ void search_from_second_point(int s, search_state& state, cycle_index& index,
           write_limit_lines(depth + 1, manager);
           continue;
         }
-        if (PRUNE_DEAD_BRANCHES && state.worth_checking() && !state.may_matter(w, depth)) continue;
+        if (PRUNE_DEAD_BRANCHES) {
+          if (dropping_from != 0) {
+            // Only the limit lines can come of this branch. Its region
+            // was walked where the dropping began.
+            if (state.limit_free(w, depth)) continue;
+          } else if (state.closes_only_larger(w, depth)) {
+            if (state.limit_free(w, depth)) continue;
+            if (state.worth_checking() && !state.may_pass_limit(w, depth)) continue;
+            dropping_from = depth + 1;
+          } else if (state.worth_checking() && !state.may_matter(w, depth)) {
+            continue;
+          }
+        }
         ++depth;
         state.push(w, depth);
         continue;
       }
     }
+    if (depth == dropping_from) dropping_from = 0;
     state.pop(depth);
     --depth;
   }
@@ -222,6 +343,7 @@ int chordless_cycles_fast(setlib::setid points, int* length, setlib::setmanager<
   std::vector<int> starts;
   manager.for_each_index(points, [&](int s) { starts.push_back(s); });
 
+  state.unprocessed = n;
   for (int s : starts) {
     CYCLE_LENGTH = 1;
     S_SET[s] = manager.create_col();
@@ -242,6 +364,7 @@ int chordless_cycles_fast(setlib::setid points, int* length, setlib::setmanager<
     state.pop(1);
     for (const int* u = graph.begin(s); u != graph.end(s); ++u) state.next_to_start[*u] = 0;
     state.processed[s] = 1;
+    --state.unprocessed;
     manager.add_index_to_set(s, PROCESSED_NODES);
   }
 

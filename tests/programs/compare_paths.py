@@ -19,7 +19,7 @@ PARAMETERS = b"N = 3\nv_a = 2\nv_b = 2\nl_a = 0.5\nl_b = 1.25\nl_bound = 2\nl_li
 
 def random_graph(rng):
     family = rng.choice(["sparse", "dense", "grid", "wheel", "ladder", "complete", "tree",
-                         "cycles", "polymer"])
+                         "cycles", "polymer", "long"])
     n = rng.randint(1, 30)
     if family == "sparse":
         n = rng.randint(30, 45) if BIG and rng.random() < 0.3 else n
@@ -47,6 +47,13 @@ def random_graph(rng):
         for _ in range(rng.randint(1, 4)):
             ring = rng.sample(range(n), min(n, rng.randint(3, 8)))
             edges += list(zip(ring, ring[1:] + ring[:1]))
+    elif family == "long":
+        # Paths near MAX_LENGTH, with a few links across the ring.
+        n = rng.randint(998, 1008)
+        edges = [(i, (i + 1) % n) for i in range(n)]
+        for _ in range(rng.randint(1, 3)):
+            a = rng.randrange(n)
+            edges.append((a, (a + rng.randint(2, 6)) % n))
     else:
         edges = []
         for chain in range(rng.randint(1, 6)):

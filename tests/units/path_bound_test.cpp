@@ -1,0 +1,92 @@
+// The bound on simple paths from each point against the longest path found
+// by trying every path, on small networks.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <utility>
+#include <vector>
+
+#include "netcycles/path_bound.h"
+
+namespace {
+
+compact_adjacency adjacency_of(int n, const std::vector<std::pair<int, int>>& links) {
+  std::vector<std::vector<int>> next(static_cast<std::size_t>(n));
+  for (const auto& [a, b] : links) {
+    next[static_cast<std::size_t>(a)].push_back(b);
+    next[static_cast<std::size_t>(b)].push_back(a);
+  }
+  compact_adjacency graph;
+  graph.offsets.assign(1, 0);
+  for (auto& list : next) {
+    std::sort(list.begin(), list.end());
+    list.erase(std::unique(list.begin(), list.end()), list.end());
+    graph.targets.insert(graph.targets.end(), list.begin(), list.end());
+    graph.offsets.push_back(static_cast<int>(graph.targets.size()));
+  }
+  return graph;
+}
+
+int longest_from(const compact_adjacency& graph, int v, std::vector<char>& on_path) {
+  on_path[static_cast<std::size_t>(v)] = 1;
+  int best = 0;
+  for (const int* w = graph.begin(v); w != graph.end(v); ++w)
+    if (!on_path[static_cast<std::size_t>(*w)]) best = std::max(best, longest_from(graph, *w, on_path));
+  on_path[static_cast<std::size_t>(v)] = 0;
+  return best + 1;
+}
+
+std::vector<int> longest_paths(const compact_adjacency& graph, int n) {
+  std::vector<char> on_path(static_cast<std::size_t>(n), 0);
+  std::vector<int> longest;
+  for (int v = 0; v < n; ++v) longest.push_back(longest_from(graph, v, on_path));
+  return longest;
+}
+
+TEST(PathBound, FixedNetworks) {
+  struct example {
+    const char* name;
+    int n;
+    std::vector<std::pair<int, int>> links;
+    std::vector<int> bound;
+  };
+  const std::vector<example> examples = {
+      {"no links", 2, {}, {1, 1}},
+      {"a path", 4, {{0, 1}, {1, 2}, {2, 3}}, {4, 3, 3, 4}},
+      {"a star", 4, {{0, 1}, {0, 2}, {0, 3}}, {2, 3, 3, 3}},
+      {"a ring", 5, {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 0}}, {5, 5, 5, 5, 5}},
+      // Two triangles joined at point 2, a tail 2-5 and a self-link.
+      {"bow tie", 6, {{0, 1}, {1, 2}, {2, 0}, {2, 3}, {3, 4}, {4, 2}, {2, 5}, {5, 5}},
+       {5, 5, 3, 5, 5, 4}},
+  };
+  for (const example& e : examples) {
+    const compact_adjacency graph = adjacency_of(e.n, e.links);
+    EXPECT_EQ(longest_path_bounds(graph, e.n), e.bound) << e.name;
+  }
+}
+
+TEST(PathBound, NeverBelowTheLongestPathAndExactOnTrees) {
+  std::mt19937 rng(11);
+  for (int round = 0; round < 300; ++round) {
+    const int n = 1 + static_cast<int>(rng() % 11);
+    std::vector<std::pair<int, int>> links;
+    const bool tree = round % 3 == 0;
+    for (int v = 1; v < n; ++v)
+      if (tree || rng() % 4 != 0) links.emplace_back(static_cast<int>(rng() % static_cast<unsigned>(v)), v);
+    if (!tree)
+      for (int k = static_cast<int>(rng() % 5); k > 0; --k)
+        links.emplace_back(static_cast<int>(rng() % static_cast<unsigned>(n)),
+                           static_cast<int>(rng() % static_cast<unsigned>(n)));
+    const compact_adjacency graph = adjacency_of(n, links);
+    const std::vector<int> bound = longest_path_bounds(graph, n);
+    const std::vector<int> longest = longest_paths(graph, n);
+    for (int v = 0; v < n; ++v) {
+      ASSERT_GE(bound[static_cast<std::size_t>(v)], longest[static_cast<std::size_t>(v)]) << round;
+      if (tree) {
+        ASSERT_EQ(bound[static_cast<std::size_t>(v)], longest[static_cast<std::size_t>(v)]) << round;
+      }
+    }
+  }
+}
+
+}  // namespace
