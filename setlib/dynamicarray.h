@@ -1,6 +1,12 @@
 // Growable slot array: hands out slot indices from a stack of free slots and
 // doubles its storage when none is left. Slot numbers are visible in the
 // programs' reports, so the hand-out order below is part of the behaviour.
+//
+// While slots are handed out in ascending order and given back from the
+// highest one down (as a set's words are), the slots in use are exactly
+// 0 .. capacity - top - 1 and the free stack holds the rest in descending
+// order. In that state the flags and the stack are implied and not stored;
+// they are written out the first time a slot is given back out of turn.
 #ifndef SETLIB_DYNAMICARRAY_H
 #define SETLIB_DYNAMICARRAY_H
 
@@ -36,13 +42,9 @@ class dynamicarray {
     // A one-slot array gets its storage when it is first used: most set
     // records of a grown table never use theirs.
     if (n == 1) return;
-    if (!obtain(n, data, allocated, free_slots))
+    if (!obtain(n, data))
       detail::fatal_stdout(
           "\n__dynamicarray::dynamicarray(int):\n\tFATAL ERROR! Out of memory!\n");
-    for (int i = 0; i < n; ++i) {
-      free_slots[i] = n - 1 - i;
-      allocated[i] = 0;
-    }
   }
 
   dynamicarray(const dynamicarray& other) { copyd(other); }
@@ -68,8 +70,8 @@ class dynamicarray {
   int create_entry() {
     if (data == nullptr) materialize();
     if (top == 0) expand();
-    int index = free_slots[top - 1];
-    allocated[index] = 1;
+    const int index = stack_top();
+    if (allocated != nullptr) allocated[index] = 1;
     --top;
     return index;
   }
@@ -99,10 +101,18 @@ class dynamicarray {
                    "Can not destroy which.\n";
       return;
     }
-    if (data == nullptr || allocated[which] == 0) {
+    if (!in_use(which)) {
       std::cout << "\n__dynamicarray::destroy_entry(int):\n\twhich is not allocated! "
                    "Can not destroy which.\n";
       return;
+    }
+    if (allocated == nullptr) {
+      // The highest slot in use keeps the order; any other ends it.
+      if (which == capacity - top - 1) {
+        ++top;
+        return;
+      }
+      write_out_bookkeeping();
     }
     allocated[which] = 0;
     free_slots[top] = which;
@@ -127,17 +137,19 @@ class dynamicarray {
   void copyd(const dynamicarray& other) {
     capacity = other.capacity;
     top = other.top;
-    if (other.data == nullptr) {  // an unused one-slot array stays so
-      data = nullptr;
-      allocated = nullptr;
-      free_slots = nullptr;
-      return;
-    }
-    if (!obtain(capacity, data, allocated, free_slots))
+    data = nullptr;
+    allocated = nullptr;
+    free_slots = nullptr;
+    if (other.data == nullptr) return;  // an unused one-slot array stays so
+    if (!obtain(capacity, data) ||
+        (other.allocated != nullptr && !obtain_bookkeeping(capacity, allocated, free_slots))) {
+      release();
       detail::fatal_stdout(
           "\n__dynamicarray::copyd(const dynamicarray &):\n\tFATAL ERROR! Out of memory!\n");
+    }
+    for (int i = 0; i < capacity; ++i) data[i] = other.data[i];
+    if (other.allocated == nullptr) return;
     for (int i = 0; i < capacity; ++i) {
-      data[i] = other.data[i];
       free_slots[i] = other.free_slots[i];
       allocated[i] = other.allocated[i];
     }
@@ -145,9 +157,7 @@ class dynamicarray {
 
   int get_capacity() const { return capacity; }
   int free_count() const { return top; }
-  bool is_allocated(int which) const {
-    return which >= 0 && which < capacity && data != nullptr && allocated[which] != 0;
-  }
+  bool is_allocated(int which) const { return which >= 0 && which < capacity && in_use(which); }
 
   // Unchecked access for the set algebra's inner loops, which only touch
   // positions they know to be in use.
@@ -165,10 +175,30 @@ class dynamicarray {
           "big!\n");
   }
 
+  // The slot on top of the free stack; the stack is not empty.
+  int stack_top() const { return allocated == nullptr ? capacity - top : free_slots[top - 1]; }
+
+  // For a slot within the capacity.
+  bool in_use(int which) const {
+    if (data == nullptr) return false;
+    return allocated == nullptr ? which < capacity - top : allocated[which] != 0;
+  }
+
   void take_top(const T& value) {
-    const int index = free_slots[--top];
-    allocated[index] = 1;
+    const int index = stack_top();
+    --top;
+    if (allocated != nullptr) allocated[index] = 1;
     data[index] = value;
+  }
+
+  // Writes out the flags and the stack that the ordered state implies.
+  void write_out_bookkeeping() {
+    if (!obtain_bookkeeping(capacity, allocated, free_slots))
+      detail::fatal_stdout(
+          "\n__dynamicarray::destroy_entry(int):\n\tFATAL ERROR! Out of memory!\n");
+    const int used = capacity - top;
+    for (int i = 0; i < capacity; ++i) allocated[i] = i < used ? 1 : 0;
+    for (int k = 0; k < top; ++k) free_slots[k] = capacity - 1 - k;
   }
 
   // Moves to `new_capacity` slots and stacks the new ones so that they are
@@ -179,15 +209,26 @@ class dynamicarray {
     T* new_data = nullptr;
     std::int16_t* new_allocated = nullptr;
     int* new_free_slots = nullptr;
-    if (!obtain(new_capacity, new_data, new_allocated, new_free_slots))
+    // With an empty stack every slot is in use: an ordered array stays so.
+    if (!obtain(new_capacity, new_data) ||
+        (allocated != nullptr && !obtain_bookkeeping(new_capacity, new_allocated, new_free_slots))) {
+      delete[] new_data;
       detail::fatal_stdout("\n__dynamicarray::expand():\n\tFATAL ERROR! Out of memory!\n");
-    for (int i = 0; i < old_capacity; ++i) {
-      new_data[i] = std::move(data[i]);
-      new_free_slots[i] = free_slots[i];
-      new_allocated[i] = allocated[i];
     }
+    for (int i = 0; i < old_capacity; ++i) new_data[i] = std::move(data[i]);
+    const bool ordered = allocated == nullptr;
+    if (!ordered)
+      for (int i = 0; i < old_capacity; ++i) {
+        new_free_slots[i] = free_slots[i];
+        new_allocated[i] = allocated[i];
+      }
     release();
     data = new_data;
+    if (ordered) {
+      top += new_capacity - old_capacity;
+      capacity = new_capacity;
+      return;
+    }
     allocated = new_allocated;
     free_slots = new_free_slots;
     for (int i = old_capacity; i < new_capacity; ++i) {
@@ -200,11 +241,9 @@ class dynamicarray {
 
   // The storage of a one-slot array, as the constructor would have made it.
   void materialize() {
-    if (!obtain(1, data, allocated, free_slots))
+    if (!obtain(1, data))
       detail::fatal_stdout(
           "\n__dynamicarray::dynamicarray(int):\n\tFATAL ERROR! Out of memory!\n");
-    free_slots[0] = 0;
-    allocated[0] = 0;
   }
 
   void check_access(int which) const {
@@ -212,23 +251,25 @@ class dynamicarray {
       detail::fatal_stdout(
           "\n__dynamicarray::operator[](int):\n\tFATAL ERROR! which out of range! Bad array "
           "access.\n");
-    if (data == nullptr || allocated[which] == 0)
+    if (!in_use(which))
       detail::fatal_stdout(
           "\n__dynamicarray::operator[](int):\n\tFATAL ERROR! which not allocated! Bad array "
           "access.\n");
   }
 
-  static bool obtain(int n, T*& d, std::int16_t*& flags, int*& stack) {
+  static bool obtain(int n, T*& d) {
     // Value-initialised, so that int words hold 0 rather than garbage: a free
     // slot is copied by growth and assignment like any other.
     d = new (std::nothrow) T[n]();
+    return d != nullptr;
+  }
+
+  static bool obtain_bookkeeping(int n, std::int16_t*& flags, int*& stack) {
     flags = new (std::nothrow) std::int16_t[n];
     stack = new (std::nothrow) int[n];
-    if (d && flags && stack) return true;
-    delete[] d;
+    if (flags && stack) return true;
     delete[] flags;
     delete[] stack;
-    d = nullptr;
     flags = nullptr;
     stack = nullptr;
     return false;

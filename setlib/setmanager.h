@@ -205,7 +205,7 @@ void setmanager<T>::destroy_col(colid c) {
 
 template <class T>
 int setmanager<T>::scan_universe(const T& elem) {
-  if (hashed_lookup) return lookup.find(elem);
+  if (hashed_lookup) return lookup.find(elem, [this](int i) -> const T& { return universe.raw()[i]; });
   for (int i = 0; i < universe_size; ++i)
     if (universe[i] == elem) return i;
   return -1;

@@ -4,9 +4,11 @@
 #ifndef SETLIB_UNIVERSE_INDEX_H
 #define SETLIB_UNIVERSE_INDEX_H
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <type_traits>
-#include <unordered_map>
+#include <vector>
 
 namespace setlib {
 
@@ -14,24 +16,73 @@ template <class T, bool Hashable = std::is_default_constructible<std::hash<T>>::
 class universe_index {
  public:
   static constexpr bool available = false;
-  int find(const T&) const { return -1; }
+  template <class ElementAt>
+  int find(const T&, ElementAt) const {
+    return -1;
+  }
   void insert(const T&, int) {}
   void clear() {}
 };
 
+// Open addressing over element positions: the elements themselves stay in
+// the universe, which `find` reads through `element_at(position)`.
 template <class T>
 class universe_index<T, true> {
  public:
   static constexpr bool available = true;
-  int find(const T& element) const {
-    auto it = positions.find(element);
-    return it == positions.end() ? -1 : it->second;
+
+  template <class ElementAt>
+  int find(const T& element, ElementAt element_at) const {
+    if (count == 0) return -1;
+    const std::uint32_t hash = hash_of(element);
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+      const entry& e = table[i];
+      if (e.position < 0) return -1;
+      if (e.hash == hash && element_at(e.position) == element) return e.position;
+    }
   }
-  void insert(const T& element, int position) { positions.emplace(element, position); }
-  void clear() { positions.clear(); }
+
+  // The element must not be in the index yet.
+  void insert(const T& element, int position) {
+    if (2 * (count + 1) > table.size()) grow();
+    place(entry{hash_of(element), position});
+    ++count;
+  }
+
+  void clear() {
+    table.clear();
+    mask = 0;
+    count = 0;
+  }
 
  private:
-  std::unordered_map<T, int> positions;
+  struct entry {
+    std::uint32_t hash;
+    int position;  // -1: empty
+  };
+
+  static std::uint32_t hash_of(const T& element) {
+    const std::uint64_t h = std::hash<T>{}(element);
+    return static_cast<std::uint32_t>(h ^ (h >> 32));
+  }
+
+  void place(entry e) {
+    std::size_t i = e.hash & mask;
+    while (table[i].position >= 0) i = (i + 1) & mask;
+    table[i] = e;
+  }
+
+  void grow() {
+    std::vector<entry> old(table.size() < 16 ? 32 : 2 * table.size(), entry{0, -1});
+    old.swap(table);
+    mask = table.size() - 1;
+    for (const entry& e : old)
+      if (e.position >= 0) place(e);
+  }
+
+  std::vector<entry> table;
+  std::size_t mask = 0;
+  std::size_t count = 0;
 };
 
 }  // namespace setlib
