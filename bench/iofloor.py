@@ -10,19 +10,26 @@ WRITE = re.compile(r"^(?:\d+\s+)?write\((\d+),.*\)\s+=\s+(-?\d+)\s*$")
 OPEN = re.compile(r'^(?:\d+\s+)?open(?:at)?\((?:AT_FDCWD, )?"([^"]*)", ([A-Z_|]+).*\)\s+=\s+(\d+)\s*$')
 
 
-def record_plan(cmd, stdin_path, run_dir, plan_dir, timeout):
-    """Runs cmd once in run_dir under the system call tracer and writes the
-    plan for io_floor to plan_dir: the files created, every write's fd and
-    size, and the bytes written to each. Returns the number of writes."""
-    if shutil.which("strace") is None:
-        sys.exit("strace is needed to record the writes (apt-get install strace)")
+def record_plan(cmd, stdin_path, run_dir, plan_dir, timeout, recorder=None):
+    """Runs cmd once in run_dir, recording its writes, and writes the plan
+    for io_floor to plan_dir: the files created, every write's fd and size,
+    and the bytes written to each. Returns the number of writes and the
+    files' names. The writes are recorded by the preloaded library
+    `recorder` (build/bench/libwrite_recorder.so) when it is given, which
+    costs little, and otherwise under the system call tracer."""
     os.makedirs(plan_dir, exist_ok=True)
-    log = os.path.join(plan_dir, "strace.log")
+    log = os.path.join(plan_dir, "calls.log")
+    env = None
+    if recorder:
+        env = dict(os.environ, LD_PRELOAD=recorder, WRITE_RECORD=log)
+    elif shutil.which("strace") is None:
+        sys.exit("strace is needed to record the writes (apt-get install strace)")
+    else:
+        cmd = ["strace", "-f", "-e", "trace=openat,open,write", "-e", "signal=none",
+               "-s", "0", "-o", log] + cmd
     with open(stdin_path, "rb") as fin, open(os.path.join(run_dir, "stdout"), "wb") as fout:
-        subprocess.run(["strace", "-f", "-e", "trace=openat,open,write", "-e", "signal=none",
-                        "-s", "0", "-o", log] + cmd,
-                       stdin=fin, stdout=fout, stderr=subprocess.DEVNULL, cwd=run_dir,
-                       timeout=timeout, check=False)
+        subprocess.run(cmd, stdin=fin, stdout=fout, stderr=subprocess.DEVNULL, cwd=run_dir,
+                       timeout=timeout, check=False, env=env)
     files = []  # (fd, name) in the order created
     writes = []
     with open(log) as f:

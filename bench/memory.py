@@ -7,9 +7,11 @@ The model: every set is a slot of the set table (a record of 40 bytes, a
 2-byte flag and a 4-byte free-stack entry, with the table's capacity
 doubling) and a growable array of 32-bit words that holds members 0 ..
 32w-1, so a set whose largest element index is m has m/32+1 words, its
-capacity rounded up to a power of two, and each word costs 10 bytes (4 data,
-2 flag, 4 free stack) in three heap blocks of at least 32 bytes each, taken
-when the set first holds a member. A collection is the same over set slots.
+capacity rounded up to a power of two, in one heap block of at least 32
+bytes, taken when the set first holds a member. Words are taken and given
+back in order, so their arrays keep no flags and no free stack (a slot
+array writes those out only when a slot is given back out of turn, as the
+set table's are in netcycles). A collection is the same over set slots.
 
 Usage: bench/memory.py [--build DIR]
 """
@@ -35,10 +37,11 @@ def capacity(words):
     return c
 
 
-def array_bytes(entries, size):
-    """A growable array of `entries` elements of `size` bytes."""
+def array_bytes(entries, size, in_order=True):
+    """A growable array of `entries` elements of `size` bytes; one used out
+    of order also has its flags and free stack."""
     c = capacity(max(1, entries))
-    return chunk(size * c) + chunk(2 * c) + chunk(4 * c)
+    return chunk(size * c) + (0 if in_order else chunk(2 * c) + chunk(4 * c))
 
 
 def set_bytes(largest_index):
@@ -219,7 +222,9 @@ def main():
             break
         points, fixed, nbhd = netreduce_model(edges)
         table = table_bytes(3 * points + 4)
-        universe = array_bytes(points, 32) + points * 64 + capacity(points) * 8
+        # The names (short strings are held in place) and the index: one
+        # 8-byte entry a slot, at most half of them used.
+        universe = array_bytes(points, 32) + capacity(2 * points) * 8
         model = fixed + nbhd + table + universe
         xs.append(n)
         ys.append(r.maxrss)

@@ -63,6 +63,7 @@ def main():
     netreduce = benchlib.program(args.build, "netreduce", "netreduce")
     literal = benchlib.program(args.build, "netreduce", "netreduce_literal")
     floor = benchlib.program(args.build, "bench", "io_floor")
+    recorder = benchlib.program(args.build, "bench", "libwrite_recorder.so")
     work = benchlib.work_dir(args, "passes")
 
     sections = []
@@ -74,7 +75,7 @@ def main():
             f.write(families.network_text(families.random_links(points, links)))
         traced = benchlib.run_dir(base, "traced")
         plan = benchlib.run_dir(base, "plan")
-        _, files = iofloor.record_plan([netreduce], net, traced, plan, args.timeout)
+        _, files = iofloor.record_plan([netreduce], net, traced, plan, args.timeout, recorder)
         outputs = ["stdout"] + files
         dirs = {name: benchlib.run_dir(base, name) for name in ("netreduce", "literal", "floor")}
         cmds = {"netreduce": [netreduce], "literal": [literal], "floor": [floor, plan]}

@@ -22,6 +22,7 @@ import time
 
 import benchlib
 import families
+import iofloor
 
 SIZES = {
     "random-sparse": [20, 30, 40, 50, 60, 70, 80, 90],
@@ -107,6 +108,8 @@ def main():
     args = parser.parse_args()
     netcycles = benchlib.program(args.build, "netcycles", "netcycles")
     floor = benchlib.program(args.build, "bench", "search_floor")
+    io_floor = benchlib.program(args.build, "bench", "io_floor")
+    recorder = benchlib.program(args.build, "bench", "libwrite_recorder.so")
     work = benchlib.work_dir(args, "peers")
     import networkx
     peer_name = f"networkx {networkx.__version__}"
@@ -129,7 +132,7 @@ def main():
             first = benchlib.run([netcycles], net, prog_dir, args.timeout)
             if first.timed_out or first.status != 0:
                 rows.append([family, size, len(edges), "-", f"> {args.timeout:g} s" if first.timed_out
-                             else f"status {first.status}", "", "", "", "", "", ""])
+                             else f"status {first.status}", "", "", "", "", "", "", "", ""])
                 break
             dist = distribution(os.path.join(prog_dir, "stdout"))
             cycles = sum(dist.values())
@@ -151,8 +154,19 @@ def main():
                     sys.exit(f"{family} {size}: search_floor's {', '.join(differ)} differ from netcycles'")
             floor_ok = ffirst is not None and not ffirst.timed_out
             writes = floor_writes(floor_dir) if floor_ok else 0
+            # The output floor: the same writes, and nothing else.
+            traced = benchlib.run_dir(base, "traced", parameters=True)
+            plan = benchlib.run_dir(base, "plan")
+            io_dir = benchlib.run_dir(base, "io")
+            io_writes, files = iofloor.record_plan([netcycles], net, traced, plan, 2 * args.timeout,
+                                                   recorder)
+            io_first = benchlib.run([io_floor, plan], net, io_dir, args.timeout)
+            differ = benchlib.same_files(prog_dir, io_dir, ["stdout"] + files)
+            if io_first.status != 0 or differ:
+                sys.exit(f"{family} {size}: io_floor failed or its outputs differ: {differ}")
 
-            runners = {"netcycles": lambda: benchlib.run([netcycles], net, prog_dir, args.timeout)}
+            runners = {"netcycles": lambda: benchlib.run([netcycles], net, prog_dir, args.timeout),
+                       "io": lambda: benchlib.run([io_floor, plan], net, io_dir, args.timeout)}
             if floor_ok:
                 runners["floor"] = lambda: benchlib.run([floor], net, floor_dir, floor_limit)
             if peer is not None:
@@ -161,6 +175,7 @@ def main():
             rounds = args.rounds if slowest < 1 else (2 if slowest < 5 else 1)
             res = benchlib.side_by_side(runners, rounds - 1)
             t_prog = benchlib.median_wall([first] + res["netcycles"])
+            t_io = benchlib.median_wall([io_first] + res["io"])
             floor_runs = [r for r in [ffirst] + res.get("floor", []) if floor_ok and not r.timed_out]
             t_floor = benchlib.median_wall(floor_runs) if floor_runs else None
             peer_times = [p["seconds"] for p in [peer] + res.get("peer", []) if p]
@@ -193,7 +208,8 @@ def main():
                    (f"> {floor_limit:.0f} s" if ffirst is not None else "not run"),
                    benchlib.ratio(t_peer, t_prog) if t_peer else
                    (f"> {benchlib.ratio(args.timeout, t_prog)}" if peer_timed_out else "-"),
-                   benchlib.ratio(t_prog, t_floor), f"{writes:,}", "; ".join(notes)]
+                   benchlib.ratio(t_prog, t_floor), f"{writes:,}", benchlib.seconds(t_io),
+                   benchlib.ratio(t_prog, t_io), "; ".join(notes)]
             rows.append(row)
             print("# " + " | ".join(str(c) for c in row), file=sys.stderr)
             if t_peer is None or t_peer > args.stop:
@@ -205,11 +221,12 @@ def main():
             # The next size would likely pass the limit: growth is steep here.
             if previous and previous > 0.05 and t_prog * (t_prog / previous) > args.timeout:
                 rows.append([family, "next", "", "", f"about {t_prog * t_prog / previous:.0f} s "
-                             "expected, not run", "", "", "", "", "", ""])
+                             "expected, not run", "", "", "", "", "", "", "", ""])
                 break
             previous = t_prog
     headers = ["family", "size", "links", "cycles", "netcycles", peer_name, "floor",
-               "networkx / netcycles", "netcycles / floor", "floor writes", "notes"]
+               "networkx / netcycles", "netcycles / floor", "floor writes", "output floor",
+               "netcycles / output floor", "notes"]
     text = ("Whole runs against networkx.chordless_cycles(G, length_bound=1000) and "
             "search_floor; medians of up to "
             f"{args.rounds} alternating runs (fewer for runs over a second), wall time.\n\n" +

@@ -29,6 +29,7 @@ def main():
     args = parser.parse_args()
     netreduce = benchlib.program(args.build, "netreduce", "netreduce")
     floor = benchlib.program(args.build, "bench", "io_floor")
+    recorder = benchlib.program(args.build, "bench", "libwrite_recorder.so")
     work = benchlib.work_dir(args, "reading")
 
     rows = []
@@ -40,7 +41,7 @@ def main():
             f.write(families.network_text(families.random_links(points, links)))
         traced = benchlib.run_dir(base, "traced")
         plan = benchlib.run_dir(base, "plan")
-        nwrites, files = iofloor.record_plan([netreduce], net, traced, plan, args.timeout)
+        nwrites, files = iofloor.record_plan([netreduce], net, traced, plan, args.timeout, recorder)
         outputs = ["stdout"] + files
         prog_dir = benchlib.run_dir(base, "netreduce")
         floor_dir = benchlib.run_dir(base, "floor")
