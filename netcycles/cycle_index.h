@@ -22,9 +22,9 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
+#include "netcycles/slot_tables.h"
 #include "setlib/setmanager.h"
 
 // Neighbour lists in ascending element index, one contiguous array.
@@ -69,9 +69,7 @@ class cycle_index {
   // Starts the collection of a new start point.
   void reset(setlib::colid collection) {
     cycles = collection;
-    by_hash.clear();
-    chorded.clear();
-    by_pair.clear();
+    pairs.reset([this](int slot) { by_hash.erase(hash_of_slot[static_cast<std::size_t>(slot)], slot); });
     chorded_count = 0;
     member_count = 0;
   }
@@ -144,12 +142,14 @@ class cycle_index {
 
   template <class T>
   int find_equal(int size, std::uint64_t hash, setlib::setmanager<T>& manager) const {
-    const auto range = by_hash.equal_range(hash);
-    for (auto it = range.first; it != range.second; ++it)
-      if (manager.get_set_cardinality(id(it->second, manager)) == size &&
-          inside_cycle(it->second, manager))
-        return it->second;
-    return -1;
+    int equal = -1;
+    by_hash.any_of(hash, [&](int slot) {
+      if (manager.get_set_cardinality(id(slot, manager)) != size || !inside_cycle(slot, manager))
+        return false;
+      equal = slot;
+      return true;
+    });
+    return equal;
   }
 
   // The start point's two neighbours on the cycle, as one key; never 0.
@@ -162,20 +162,20 @@ class cycle_index {
   // The chorded members with the same two neighbours of the start point.
   const std::vector<int>& chorded_with(const int* path, int size) {
     static const std::vector<int> none;
-    const auto found = chorded.find(pair_key(path, size));
-    return found == chorded.end() ? none : found->second;
+    const int found = pairs.find(pair_key(path, size));
+    return found < 0 ? none : pairs.at(found).chorded;
   }
 
   // The members with the same two neighbours of the start point.
   const std::vector<int>& members_with(const int* path, int size) {
     static const std::vector<int> none;
-    const auto found = by_pair.find(pair_key(path, size));
-    return found == by_pair.end() ? none : found->second;
+    const int found = pairs.find(pair_key(path, size));
+    return found < 0 ? none : pairs.at(found).all;
   }
 
   void remember(int slot, std::uint64_t hash, std::uint64_t pair, bool has_chord,
                 std::uint64_t bits) {
-    by_hash.emplace(hash, slot);
+    by_hash.insert(hash, slot);
     if (static_cast<std::size_t>(slot) >= hash_of_slot.size()) {
       hash_of_slot.resize(static_cast<std::size_t>(slot) * 2 + 16);
       pair_of_slot.resize(hash_of_slot.size());
@@ -186,11 +186,12 @@ class cycle_index {
     }
     bits_of_slot[static_cast<std::size_t>(slot)] = bits;
     hash_of_slot[static_cast<std::size_t>(slot)] = hash;
-    pair_of_slot[static_cast<std::size_t>(slot)] = pair;
+    const int lists = pairs.find_or_add(pair);
+    pair_of_slot[static_cast<std::size_t>(slot)] = lists;
     chorded_slot[static_cast<std::size_t>(slot)] = has_chord;
-    add(by_pair[pair], slot, place_in_pair);
+    add(pairs.at(lists).all, slot, place_in_pair);
     if (has_chord) {
-      add(chorded[pair], slot, place_in_chorded);
+      add(pairs.at(lists).chorded, slot, place_in_chorded);
       ++chorded_count;
     }
     ++member_count;
@@ -211,16 +212,11 @@ class cycle_index {
   }
 
   void forget(int slot) {
-    const auto range = by_hash.equal_range(hash_of_slot[static_cast<std::size_t>(slot)]);
-    for (auto it = range.first; it != range.second; ++it)
-      if (it->second == slot) {
-        by_hash.erase(it);
-        break;
-      }
-    const std::uint64_t pair = pair_of_slot[static_cast<std::size_t>(slot)];
-    drop(by_pair[pair], slot, place_in_pair);
+    by_hash.erase(hash_of_slot[static_cast<std::size_t>(slot)], slot);
+    keyed_lists::lists& lists = pairs.at(pair_of_slot[static_cast<std::size_t>(slot)]);
+    drop(lists.all, slot, place_in_pair);
     if (chorded_slot[static_cast<std::size_t>(slot)]) {
-      drop(chorded[pair], slot, place_in_chorded);
+      drop(lists.chorded, slot, place_in_chorded);
       --chorded_count;
     }
     --member_count;
@@ -309,35 +305,31 @@ class cycle_index {
                        setlib::setmanager<T>& manager) {
     std::uint64_t hash = mix_point(start) + mix_point(to);
     for (int v : route) hash += mix_point(v);
-    const auto range = by_hash.equal_range(hash);
-    if (range.first == range.second) return false;
     // The closed route is the start, the route and `to`; a member equal to it
     // has as many points and every one of them on the route or at its ends.
     const int size = static_cast<int>(route.size()) + 2;
-    for (auto it = range.first; it != range.second; ++it) {
-      const setlib::setid member = id(it->second, manager);
-      if (manager.get_set_cardinality(member) != size) continue;
+    return by_hash.any_of(hash, [&](int slot) {
+      const setlib::setid member = id(slot, manager);
+      if (manager.get_set_cardinality(member) != size) return false;
       bool same = true;
       manager.for_each_index(member, [&](int v) {
         same = same && (v == start || v == to || on_route[v]);
       });
-      if (same) return true;
-    }
-    return false;
+      return same;
+    });
   }
 
   const compact_adjacency& adjacency;
   setlib::colid cycles{-1, -1};
-  std::unordered_multimap<std::uint64_t, int> by_hash;
+  hash_slots by_hash;
   std::vector<std::uint64_t> hash_of_slot;
-  std::unordered_map<std::uint64_t, std::vector<int>> chorded;
-  std::vector<std::uint64_t> pair_of_slot;
+  keyed_lists pairs;  // members by the start point's two neighbours on them
+  std::vector<int> pair_of_slot;
   std::vector<char> chorded_slot;
   std::vector<std::uint64_t> bits_of_slot;
   std::vector<int> place_in_pair;
   std::vector<int> place_in_chorded;
   std::uint64_t offered_bits = 0;  // of the cycle being offered
-  std::unordered_map<std::uint64_t, std::vector<int>> by_pair;
   long long chorded_count = 0;
   int member_count = 0;
   std::vector<char>& in_cycle;

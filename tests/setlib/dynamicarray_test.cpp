@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -319,5 +320,77 @@ INSTANTIATE_TEST_SUITE_P(Table, FatalAccess, testing::ValuesIn(kFatalAccessCases
                          [](const testing::TestParamInfo<fatal_access_case>& info) {
                            return std::string(info.param.name);
                          });
+
+}  // namespace
+
+namespace {
+
+// The free stack written out in full, as the slot array behaves.
+struct slot_model {
+  int capacity;
+  std::vector<int> stack;  // top at the back
+  std::vector<bool> used;
+  explicit slot_model(int n) : capacity(n), used(static_cast<std::size_t>(n), false) {
+    for (int i = n - 1; i >= 0; --i) stack.push_back(i);
+  }
+  int create() {
+    if (stack.empty()) {
+      for (int i = 2 * capacity - 1; i >= capacity; --i) stack.push_back(i);
+      capacity *= 2;
+      used.resize(static_cast<std::size_t>(capacity), false);
+    }
+    const int slot = stack.back();
+    stack.pop_back();
+    used[static_cast<std::size_t>(slot)] = true;
+    return slot;
+  }
+  void destroy(int slot) {
+    used[static_cast<std::size_t>(slot)] = false;
+    stack.push_back(slot);
+  }
+};
+
+// Mostly giving back the highest slot in use (as a set's words are), now
+// and then another one, with copies taken on the way: the array must hand
+// out and report slots as the written-out stack does, before and after it
+// leaves its in-order state.
+TEST(DynamicArray, InOrderUseAndItsEndMatchTheFullStack) {
+  std::mt19937 rng(5);
+  for (int round = 0; round < 40; ++round) {
+    const int initial = 1 + static_cast<int>(rng() % 5);
+    dynamicarray<int> a(initial);
+    slot_model model(initial);
+    std::vector<dynamicarray<int>> copies;
+    std::vector<slot_model> copy_models;
+    for (int step = 0; step < 300; ++step) {
+      std::vector<int> in_use;
+      for (int i = 0; i < model.capacity; ++i)
+        if (model.used[static_cast<std::size_t>(i)]) in_use.push_back(i);
+      const int r = static_cast<int>(rng() % 100);
+      if (in_use.empty() || r < 55) {
+        const int slot = a.create_entry();
+        ASSERT_EQ(slot, model.create()) << round << " " << step;
+        a[slot] = step;
+      } else if (r < 97 - round) {
+        a.destroy_entry(in_use.back());
+        model.destroy(in_use.back());
+      } else {
+        const int slot = in_use[rng() % in_use.size()];
+        a.destroy_entry(slot);
+        model.destroy(slot);
+      }
+      ASSERT_EQ(a.get_capacity(), model.capacity);
+      ASSERT_EQ(a.free_count(), static_cast<int>(model.stack.size()));
+      for (int i = 0; i <= model.capacity; ++i)
+        ASSERT_EQ(a.is_allocated(i), i < model.capacity && model.used[static_cast<std::size_t>(i)]);
+      if (step % 97 == 0) {
+        copies.push_back(a);
+        copy_models.push_back(model);
+      }
+    }
+    for (std::size_t k = 0; k < copies.size(); ++k)
+      for (int i = 0; i < 20; ++i) ASSERT_EQ(copies[k].create_entry(), copy_models[k].create());
+  }
+}
 
 }  // namespace
