@@ -95,8 +95,10 @@ class cycle_index {
     const int equal = find_equal(size, hash, manager);
     if (equal >= 0) containing.push_back(equal);
     if (chorded_count > 0)
-      for (int slot : chorded_with(path, size))
-        if (slot != equal && contains_cycle(slot, path, size, manager)) containing.push_back(slot);
+      for (const member_entry& m : chorded_with(path, size))
+        if (m.slot != equal && (offered_bits & ~m.bits) == 0 &&
+            contains_cycle(m.slot, path, size, manager))
+          containing.push_back(m.slot);
     const bool keep =
         !containing.empty() || !has_chord || !holds_member_inside(path, size, manager);
     if (!keep) return;
@@ -132,7 +134,6 @@ class cycle_index {
   // Whether the member in `slot` holds every point of the cycle.
   template <class T>
   bool contains_cycle(int slot, const int* path, int size, setlib::setmanager<T>& manager) const {
-    if ((offered_bits & ~bits_of_slot[static_cast<std::size_t>(slot)]) != 0) return false;
     const setlib::setid member = id(slot, manager);
     if (manager.get_set_cardinality(member) < size) return false;
     for (int k = 0; k < size; ++k)
@@ -160,15 +161,15 @@ class cycle_index {
   }
 
   // The chorded members with the same two neighbours of the start point.
-  const std::vector<int>& chorded_with(const int* path, int size) {
-    static const std::vector<int> none;
+  const std::vector<member_entry>& chorded_with(const int* path, int size) {
+    static const std::vector<member_entry> none;
     const int found = pairs.find(pair_key(path, size));
     return found < 0 ? none : pairs.at(found).chorded;
   }
 
   // The members with the same two neighbours of the start point.
-  const std::vector<int>& members_with(const int* path, int size) {
-    static const std::vector<int> none;
+  const std::vector<member_entry>& members_with(const int* path, int size) {
+    static const std::vector<member_entry> none;
     const int found = pairs.find(pair_key(path, size));
     return found < 0 ? none : pairs.at(found).all;
   }
@@ -189,9 +190,9 @@ class cycle_index {
     const int lists = pairs.find_or_add(pair);
     pair_of_slot[static_cast<std::size_t>(slot)] = lists;
     chorded_slot[static_cast<std::size_t>(slot)] = has_chord;
-    add(pairs.at(lists).all, slot, place_in_pair);
+    add(pairs.at(lists).all, member_entry{bits, slot}, place_in_pair);
     if (has_chord) {
-      add(pairs.at(lists).chorded, slot, place_in_chorded);
+      add(pairs.at(lists).chorded, member_entry{bits, slot}, place_in_chorded);
       ++chorded_count;
     }
     ++member_count;
@@ -199,15 +200,15 @@ class cycle_index {
 
   // Lists of slots in which every slot knows its place, so that it leaves
   // in constant time.
-  static void add(std::vector<int>& list, int slot, std::vector<int>& place) {
-    place[static_cast<std::size_t>(slot)] = static_cast<int>(list.size());
-    list.push_back(slot);
+  static void add(std::vector<member_entry>& list, member_entry m, std::vector<int>& place) {
+    place[static_cast<std::size_t>(m.slot)] = static_cast<int>(list.size());
+    list.push_back(m);
   }
-  static void drop(std::vector<int>& list, int slot, std::vector<int>& place) {
+  static void drop(std::vector<member_entry>& list, int slot, std::vector<int>& place) {
     const int at = place[static_cast<std::size_t>(slot)];
-    const int moved = list.back();
+    const member_entry moved = list.back();
     list[static_cast<std::size_t>(at)] = moved;
-    place[static_cast<std::size_t>(moved)] = at;
+    place[static_cast<std::size_t>(moved.slot)] = at;
     list.pop_back();
   }
 
@@ -228,19 +229,19 @@ class cycle_index {
   template <class T>
   bool holds_member_inside(const int* path, int size, setlib::setmanager<T>& manager) {
     // Only members with the same two neighbours of the start can lie inside.
-    const std::vector<int>& candidates = members_with(path, size);
+    const std::vector<member_entry>& candidates = members_with(path, size);
     if (candidates.size() > 16) {
       if (chorded_count > 0)
-        for (int slot : chorded_with(path, size))
-          if (inside_cycle(slot, manager)) return true;
+        for (const member_entry& m : chorded_with(path, size))
+          if ((m.bits & ~offered_bits) == 0 && inside_cycle(m.slot, manager)) return true;
       const int budget = 4 * static_cast<int>(candidates.size());
       int steps = 0;
       const int found = find_induced_path(path, size, manager, budget, steps);
       if (found >= 0) return found == 1;
     }
     // Few candidates, or too many induced paths to list: look at each.
-    for (int slot : candidates)
-      if (inside_cycle(slot, manager)) return true;
+    for (const member_entry& m : candidates)
+      if ((m.bits & ~offered_bits) == 0 && inside_cycle(m.slot, manager)) return true;
     return false;
   }
 

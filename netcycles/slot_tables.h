@@ -72,13 +72,21 @@ class hash_slots {
   std::size_t count = 0;
 };
 
-// Lists of slots by a nonzero 64-bit key, each key's lists numbered in the
-// order the keys came. `reset` empties every list for the next start point.
+// A member's slot with the summary of its points, kept side by side so
+// that a scan of a list reads them in order.
+struct member_entry {
+  std::uint64_t bits;
+  int slot;
+};
+
+// Lists of members by a nonzero 64-bit key, each key's lists numbered in
+// the order the keys came. `reset` empties every list for the next start
+// point.
 class keyed_lists {
  public:
   struct lists {
-    std::vector<int> all;
-    std::vector<int> chorded;
+    std::vector<member_entry> all;
+    std::vector<member_entry> chorded;
   };
 
   // The number of the key's lists, -1 if it has none.
@@ -109,7 +117,7 @@ class keyed_lists {
   template <class Each>
   void reset(Each each) {
     for (std::size_t k = 0; k < used; ++k) {
-      for (int slot : pool[k].all) each(slot);
+      for (const member_entry& m : pool[k].all) each(m.slot);
       pool[k].all.clear();
       pool[k].chorded.clear();
     }

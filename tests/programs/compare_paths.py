@@ -19,7 +19,7 @@ PARAMETERS = b"N = 3\nv_a = 2\nv_b = 2\nl_a = 0.5\nl_b = 1.25\nl_bound = 2\nl_li
 
 def random_graph(rng):
     family = rng.choice(["sparse", "dense", "grid", "wheel", "ladder", "complete", "tree",
-                         "cycles", "polymer", "long"])
+                         "cycles", "polymer"])
     n = rng.randint(1, 30)
     if family == "sparse":
         n = rng.randint(30, 45) if BIG and rng.random() < 0.3 else n
@@ -47,13 +47,6 @@ def random_graph(rng):
         for _ in range(rng.randint(1, 4)):
             ring = rng.sample(range(n), min(n, rng.randint(3, 8)))
             edges += list(zip(ring, ring[1:] + ring[:1]))
-    elif family == "long":
-        # Paths near MAX_LENGTH, with a few links across the ring.
-        n = rng.randint(998, 1008)
-        edges = [(i, (i + 1) % n) for i in range(n)]
-        for _ in range(rng.randint(1, 3)):
-            a = rng.randrange(n)
-            edges.append((a, (a + rng.randint(2, 6)) % n))
     else:
         edges = []
         for chain in range(rng.randint(1, 6)):
@@ -70,6 +63,19 @@ def random_graph(rng):
     numeric = rng.random() < 0.5
     name = (lambda v: str(labels[v % 200] + 200 * (v // 200))) if numeric else (lambda v: f"v{v}")
     return ("".join(f"{name(a)} {name(b)}\n" for a, b in edges) + "#\n").encode()
+
+
+def long_ring(rng):
+    """A ring near MAX_LENGTH points with a few short links across: paths
+    that pass the limit, some of them in branches whose closings are all
+    dropped."""
+    n = rng.randint(998, 1008)
+    edges = [(i, (i + 1) % n) for i in range(n)]
+    for _ in range(rng.randint(1, 3)):
+        a = rng.randrange(n)
+        edges.append((a, (a + rng.randint(2, 6)) % n))
+    rng.shuffle(edges)
+    return ("".join(f"v{a} v{b}\n" for a, b in edges) + "#\n").encode()
 
 
 def run(program, stdin, files):
@@ -97,8 +103,10 @@ def main():
     BIG = args.big
     args.fast, args.literal = os.path.realpath(args.fast), os.path.realpath(args.literal)
     rng = random.Random(args.seed)
+    # Drawn apart, so that the other networks stay those of the seed.
+    long_rng = random.Random(args.seed + 1)
     for k in range(args.count):
-        stdin = random_graph(rng)
+        stdin = long_ring(long_rng) if k % 25 == 24 else random_graph(rng)
         fast = run(args.fast, stdin, args.files)
         literal = run(args.literal, stdin, args.files)
         if fast != literal:
