@@ -12,10 +12,10 @@
 //   path between c's two neighbours of s, closed through s.
 // - a member that contains an offered cycle, or lies inside it, has the
 //   same two neighbours of s (s has only two neighbours in either set).
-// Equal sets are found by a hash of the points, chorded members are kept in
-// lists by their two neighbours of s, and the chordless members inside a
-// chorded c are found by
-// listing the induced paths of c. A listing that grows too long gives way to
+// Equal sets are found by a hash of the points, members are kept in lists
+// by their two neighbours of s with a 64-bit summary of their points, and
+// the chordless members inside a chorded c are found by listing the induced
+// paths of c. A listing that grows too long gives way to
 // the plain comparison with every member, so the answer is always exact.
 #ifndef NETCYCLES_CYCLE_INDEX_H
 #define NETCYCLES_CYCLE_INDEX_H

@@ -3,6 +3,11 @@
 // the collection index of cycle_index.h. Every set is created and destroyed
 // in the same order as by the literal search, so slots, the census order
 // and every line stay the same.
+//
+// It leaves out branches that create no set that lasts and write no line:
+// those from which no neighbour of the start can be reached (may_matter),
+// and those whose every closing contains one closed before
+// (closes_only_larger), unless a path in them can pass MAX_LENGTH.
 #ifndef NETCYCLES_FAST_SEARCH_H
 #define NETCYCLES_FAST_SEARCH_H
 
