@@ -107,6 +107,17 @@ struct search_state {
     return points << std::min(cycles, 20ll);
   }
 
+  // Starts a walk of the region around w: w queued and seen, nothing else.
+  void start_walk(int w) {
+    if (++seen_stamp == 0) {
+      std::fill(seen.begin(), seen.end(), 0);
+      seen_stamp = 1;
+    }
+    queue.clear();
+    queue.push_back(w);
+    seen[w] = seen_stamp;
+  }
+
   bool marked_dead(int v, int depth) const {
     const int d = dead_depth[v];
     return d != 0 && d <= depth && push_number[d] == dead_push[v];
@@ -137,13 +148,7 @@ struct search_state {
     // whole region is walked, and counted.
     const bool skip_dropping = can_close && no_limit;
     bool markable = true;
-    if (++seen_stamp == 0) {
-      std::fill(seen.begin(), seen.end(), 0);
-      seen_stamp = 1;
-    }
-    queue.clear();
-    queue.push_back(w);
-    seen[w] = seen_stamp;
+    start_walk(w);
     int border = 0;
     long long link_ends = 0;  // within the region, each link counted from both ends
     for (std::size_t head = 0; head < queue.size(); ++head) {
@@ -238,13 +243,7 @@ struct search_state {
     return unprocessed - depth + (depth >= 2 && processed[CYCLE_SEQ[2]] ? 1 : 0);
   }
   bool region_exceeds(int w, int most, long long& link_ends) {
-    if (++seen_stamp == 0) {
-      std::fill(seen.begin(), seen.end(), 0);
-      seen_stamp = 1;
-    }
-    queue.clear();
-    queue.push_back(w);
-    seen[w] = seen_stamp;
+    start_walk(w);
     if (most < 1) return true;
     for (std::size_t head = 0; head < queue.size(); ++head)
       for (const int* x = graph.begin(queue[head]); x != graph.end(queue[head]); ++x) {
