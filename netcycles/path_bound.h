@@ -1,10 +1,11 @@
 // An upper bound, for every point, on the number of points of a simple path
 // that starts there. A simple path runs through the biconnected blocks of
-// the network along a path of its block tree, and takes at most |B| points
-// of its first block B and |B| - 1 new ones of each later block. So the
-// bound is 1 plus the heaviest path of the block tree from the point, a
-// block weighing |B| - 1. On a tree it is the longest path itself; on a
-// ring it is the whole ring.
+// the network along a path of its block tree, and takes at most |B| - 1 new
+// points of each block B after the point it enters by; crossing a block
+// that is a cycle, from one cut point to another, it takes at most the
+// longer way round. So the bound is 1 plus the heaviest path of the block
+// tree from the point. On a tree it is the longest path itself; on a ring
+// it is the whole ring; on a chain of k diamonds from its end, 2k + 3.
 #ifndef NETCYCLES_PATH_BOUND_H
 #define NETCYCLES_PATH_BOUND_H
 
@@ -71,22 +72,73 @@ inline std::vector<std::vector<int>> blocks_of(const compact_adjacency& graph, i
   return blocks;
 }
 
+// New points a path takes in a block that it enters at one cut point and
+// leaves at another: in a block that is a cycle, the longer way round
+// between the two, at most the length less the shortest gap between cut
+// points; in any other block all but the entry point.
+inline int through_weight(const compact_adjacency& graph, const std::vector<int>& block,
+                          const std::vector<int>& blocks_of_point, std::vector<int>& mark) {
+  const int size = static_cast<int>(block.size());
+  for (int v : block) mark[static_cast<std::size_t>(v)] = 1;
+  long long link_ends = 0;
+  for (int v : block)
+    for (const int* w = graph.begin(v); w != graph.end(v); ++w)
+      if (*w != v && mark[static_cast<std::size_t>(*w)]) ++link_ends;
+  int weight = size - 1;
+  if (size >= 3 && link_ends == 2ll * size) {
+    // A cycle: walk it and note where its cut points lie.
+    std::vector<int> cut_positions;
+    int previous = -1;
+    int v = block[0];
+    for (int position = 0; position < size; ++position) {
+      if (blocks_of_point[static_cast<std::size_t>(v)] > 1) cut_positions.push_back(position);
+      int next_point = -1;
+      for (const int* w = graph.begin(v); w != graph.end(v); ++w)
+        if (*w != v && *w != previous && mark[static_cast<std::size_t>(*w)]) {
+          next_point = *w;
+          break;
+        }
+      previous = v;
+      v = next_point;
+    }
+    if (cut_positions.size() >= 2) {
+      int gap = size - cut_positions.back() + cut_positions.front();
+      for (std::size_t k = 1; k < cut_positions.size(); ++k)
+        gap = std::min(gap, cut_positions[k] - cut_positions[k - 1]);
+      weight = size - gap;
+    }
+  }
+  for (int v : block) mark[static_cast<std::size_t>(v)] = 0;
+  return weight;
+}
+
 }  // namespace path_bound_detail
 
 inline std::vector<int> longest_path_bounds(const compact_adjacency& graph, int n) {
-  const std::vector<std::vector<int>> blocks = path_bound_detail::blocks_of(graph, n);
+  using namespace path_bound_detail;
+  const std::vector<std::vector<int>> blocks = blocks_of(graph, n);
   // The block tree: nodes 0..n-1 are points (weight 0), n + b is block b.
+  // A path ending in a block takes at most `end` new points of it; one
+  // passing through it, entered at a cut point, at most `through`.
   const std::size_t nodes = static_cast<std::size_t>(n) + blocks.size();
-  std::vector<int> weight(nodes, 0);
+  std::vector<int> end(nodes, 0), through(nodes, 0), blocks_of_point(static_cast<std::size_t>(n), 0);
   std::vector<std::vector<int>> next(nodes);
   for (std::size_t b = 0; b < blocks.size(); ++b) {
     const int node = n + static_cast<int>(b);
-    weight[static_cast<std::size_t>(node)] = static_cast<int>(blocks[b].size()) - 1;
+    end[static_cast<std::size_t>(node)] = static_cast<int>(blocks[b].size()) - 1;
     for (int v : blocks[b]) {
       next[static_cast<std::size_t>(node)].push_back(v);
       next[static_cast<std::size_t>(v)].push_back(node);
+      ++blocks_of_point[static_cast<std::size_t>(v)];
     }
   }
+  std::vector<int> mark(static_cast<std::size_t>(n), 0);
+  for (std::size_t b = 0; b < blocks.size(); ++b)
+    through[static_cast<std::size_t>(n) + b] = through_weight(graph, blocks[b], blocks_of_point, mark);
+  // Entered at a point that is no cut point, a block may give all but it.
+  const auto weight_from = [&](std::size_t block, int entry) {
+    return blocks_of_point[static_cast<std::size_t>(entry)] > 1 ? through[block] : end[block];
+  };
   // Heaviest path from every node, by one pass down and one pass up.
   std::vector<int> parent(nodes, -1), order;
   std::vector<char> seen(nodes, 0);
@@ -104,13 +156,15 @@ inline std::vector<int> longest_path_bounds(const compact_adjacency& graph, int 
           order.push_back(y);
         }
   }
-  std::vector<int> down(nodes, 0);  // heaviest path from x into its subtree, x included
+  // Roots are points (they come first), so every block has a parent point.
+  const auto is_block = [n](std::size_t x) { return x >= static_cast<std::size_t>(n); };
+  std::vector<int> down(nodes, 0);  // heaviest path from x into its subtree
   for (std::size_t k = order.size(); k-- > 0;) {
     const std::size_t x = static_cast<std::size_t>(order[k]);
     int best = 0;
     for (int y : next[x])
       if (y != parent[x]) best = std::max(best, down[static_cast<std::size_t>(y)]);
-    down[x] = weight[x] + best;
+    down[x] = is_block(x) ? std::max(end[x], weight_from(x, parent[x]) + best) : best;
   }
   std::vector<int> up(nodes, 0);  // heaviest path from x's parent away from x
   for (int xi : order) {
@@ -130,7 +184,8 @@ inline std::vector<int> longest_path_bounds(const compact_adjacency& graph, int 
     for (int y : next[x]) {
       if (y == parent[x]) continue;
       const int sibling = down[static_cast<std::size_t>(y)] == best ? second : best;
-      up[static_cast<std::size_t>(y)] = weight[x] + std::max(above, sibling);
+      const int onward = std::max(above, sibling);
+      up[static_cast<std::size_t>(y)] = is_block(x) ? std::max(end[x], weight_from(x, y) + onward) : onward;
     }
   }
   std::vector<int> bound(static_cast<std::size_t>(n), 1);

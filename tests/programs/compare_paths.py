@@ -78,6 +78,33 @@ def long_ring(rng):
     return ("".join(f"v{a} v{b}\n" for a, b in edges) + "#\n").encode()
 
 
+def beads(rng):
+    """A path of about 1000 points, some stretches of it replaced by small
+    rings that it crosses, perhaps closed into a ring itself, with a few
+    tails: blocks that are cycles between two cut points, and paths past
+    MAX_LENGTH."""
+    edges = []
+    last, n = 0, 1
+    target = rng.randint(1000, 1100)
+    while n < target:
+        if rng.random() < 0.01:
+            size = rng.randint(3, 7)
+            ring = [last] + list(range(n, n + size - 1))
+            n += size - 1
+            edges += list(zip(ring, ring[1:] + ring[:1]))
+            last = ring[rng.randint(1, size - 1)]
+        else:
+            edges.append((last, n))
+            last, n = n, n + 1
+    if rng.random() < 0.5:
+        edges.append((last, 0))
+    for _ in range(rng.randint(0, 3)):
+        edges.append((rng.randrange(n), n))
+        n += 1
+    rng.shuffle(edges)
+    return ("".join(f"p{a} p{b}\n" for a, b in edges) + "#\n").encode()
+
+
 def run(program, stdin, files):
     with tempfile.TemporaryDirectory() as d:
         with open(os.path.join(d, "PARAMETERS"), "wb") as f:
@@ -106,7 +133,10 @@ def main():
     # Drawn apart, so that the other networks stay those of the seed.
     long_rng = random.Random(args.seed + 1)
     for k in range(args.count):
-        stdin = long_ring(long_rng) if k % 25 == 24 else random_graph(rng)
+        if k % 25 == 24:
+            stdin = (long_ring if k % 50 == 24 else beads)(long_rng)
+        else:
+            stdin = random_graph(rng)
         fast = run(args.fast, stdin, args.files)
         literal = run(args.literal, stdin, args.files)
         if fast != literal:

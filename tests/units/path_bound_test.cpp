@@ -65,6 +65,54 @@ TEST(PathBound, FixedNetworks) {
   }
 }
 
+// Crossing a diamond takes two new points, not three: on a chain of k
+// diamonds the longest path from an end has 2k + 2 points (it may go round
+// the last one).
+TEST(PathBound, ChainOfDiamondsIsBoundByItsCrossings) {
+  const int k = 6;
+  std::vector<std::pair<int, int>> links;
+  for (int d = 0; d < k; ++d) {
+    const int a = 3 * d, top = a + 1, bottom = a + 2, b = a + 3;
+    links.insert(links.end(), {{a, top}, {top, b}, {a, bottom}, {bottom, b}});
+  }
+  const int n = 3 * k + 1;
+  const compact_adjacency graph = adjacency_of(n, links);
+  const std::vector<int> bound = longest_path_bounds(graph, n);
+  const std::vector<int> longest = longest_paths(graph, n);
+  EXPECT_EQ(longest[0], 2 * k + 2);
+  EXPECT_LE(bound[0], 2 * k + 3);
+  for (int v = 0; v < n; ++v) EXPECT_GE(bound[static_cast<std::size_t>(v)], longest[static_cast<std::size_t>(v)]) << v;
+}
+
+// Rings joined at points and by paths, with tails: blocks that are cycles
+// with cut points at every distance.
+TEST(PathBound, NeverBelowTheLongestPathOnChainsOfRings) {
+  std::mt19937 rng(3);
+  for (int round = 0; round < 200; ++round) {
+    std::vector<std::pair<int, int>> links;
+    int n = 1;
+    for (int ring = 0; ring < 3; ++ring) {
+      const int at = static_cast<int>(rng() % static_cast<unsigned>(n));
+      const int size = 3 + static_cast<int>(rng() % 4);
+      int previous = at;
+      for (int k = 1; k < size; ++k) {
+        links.emplace_back(previous, n);
+        previous = n++;
+      }
+      links.emplace_back(previous, at);
+    }
+    for (int tail = static_cast<int>(rng() % 3); tail > 0; --tail) {
+      links.emplace_back(static_cast<int>(rng() % static_cast<unsigned>(n)), n);
+      ++n;
+    }
+    const compact_adjacency graph = adjacency_of(n, links);
+    const std::vector<int> bound = longest_path_bounds(graph, n);
+    const std::vector<int> longest = longest_paths(graph, n);
+    for (int v = 0; v < n; ++v)
+      ASSERT_GE(bound[static_cast<std::size_t>(v)], longest[static_cast<std::size_t>(v)]) << round << " " << v;
+  }
+}
+
 TEST(PathBound, NeverBelowTheLongestPathAndExactOnTrees) {
   std::mt19937 rng(11);
   for (int round = 0; round < 300; ++round) {
