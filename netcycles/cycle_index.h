@@ -71,7 +71,6 @@ class cycle_index {
     cycles = collection;
     pairs.reset([this](int slot) { by_hash.erase(hash_of_slot[static_cast<std::size_t>(slot)], slot); });
     chorded_count = 0;
-    member_count = 0;
   }
 
   // Offers the cycle whose points are path[0..size), the start point first,
@@ -195,7 +194,6 @@ class cycle_index {
       add(pairs.at(lists).chorded, member_entry{bits, slot}, place_in_chorded);
       ++chorded_count;
     }
-    ++member_count;
   }
 
   // Lists of slots in which every slot knows its place, so that it leaves
@@ -220,7 +218,6 @@ class cycle_index {
       drop(lists.chorded, slot, place_in_chorded);
       --chorded_count;
     }
-    --member_count;
   }
 
   // Whether a member lies strictly inside the chorded cycle: a chorded
@@ -332,7 +329,6 @@ class cycle_index {
   std::vector<int> place_in_chorded;
   std::uint64_t offered_bits = 0;  // of the cycle being offered
   long long chorded_count = 0;
-  int member_count = 0;
   std::vector<char>& in_cycle;
   std::vector<int> path_links;
   std::vector<char> on_route;

@@ -205,13 +205,9 @@ struct search_state {
   // Whatever an earlier closing left in the collection lies inside it, so
   // every larger closing is dropped.
   bool closes_only_larger(int w, int depth) const {
-    if (path_links[w] < 2) return false;
-    for (const int* x = graph.begin(w); x != graph.end(w); ++x) {
-      if (!on_path[*x]) continue;
-      const int j = position[*x];
-      if (j >= 2 && j < depth && w < CYCLE_SEQ[j + 1]) return true;
-    }
-    return false;
+    // Besides its link to the path's last point, w needs another one; the
+    // last point itself, followed by w, never counts.
+    return path_links[w] >= 2 && dropping_border(w, w, depth) > 0;
   }
 
   // For a point v off the path, with w to follow the path's `depth`
