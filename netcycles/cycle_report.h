@@ -6,6 +6,7 @@
 
 #include <iostream>
 
+#include "netcycles/census_lines.h"
 #include "netcycles/physical_length.h"
 #include "netcycles/search_globals.h"
 #include "network/points.h"
@@ -28,6 +29,7 @@ void write_begin_lines(int s, setlib::setmanager<T>& manager) {
 template <class T, class Starts>
 int run_census(const Starts& starts, int count, int* length, setlib::setmanager<T>& manager) {
   int largest = 0;
+  census_lines lines(manager);
   for (int k = 0; k < count; ++k) {
     const int s = starts[k];
     setlib::setid* cycles = nullptr;
@@ -36,7 +38,10 @@ int run_census(const Starts& starts, int count, int* length, setlib::setmanager<
       const int size = manager.get_set_cardinality(cycles[j]);
       if (size > largest) largest = size;
       ++length[size];
-      calculate_length(size, cycles[j], manager);
+      if (LITERAL_PATHS)
+        calculate_length(size, cycles[j], manager);
+      else
+        lines.write(size, cycles[j], manager);
     }
     delete[] cycles;
     manager.destroy_col(S_SET[s]);

@@ -62,6 +62,9 @@ def random_graph(rng):
     rng.shuffle(labels)
     numeric = rng.random() < 0.5
     name = (lambda v: str(labels[v % 200] + 200 * (v // 200))) if numeric else (lambda v: f"v{v}")
+    if not numeric and rng.random() < 0.2:
+        # Numbers past 2^31, leading zeros and digits before letters.
+        name = lambda v: ["", "0", "4294967296", "21474836"][v % 4] + str(v) + "x" * (v % 3)
     return ("".join(f"{name(a)} {name(b)}\n" for a, b in edges) + "#\n").encode()
 
 
@@ -105,10 +108,23 @@ def beads(rng):
     return ("".join(f"p{a} p{b}\n" for a, b in edges) + "#\n").encode()
 
 
-def run(program, stdin, files):
+def random_parameters(rng):
+    """Classes and lengths that the lengths' formatting must follow: large
+    values print with exponents, small ones with many digits."""
+    if rng.random() < 0.5:
+        return PARAMETERS
+    values = [rng.choice([0, 1, 3, 7, 50, 100000]) for _ in range(3)]
+    values += [rng.choice(["0.5", "1.25", "0.1", "3.3333", "123456.7", "1e9", "-2.5"])
+               for _ in range(2)]
+    values += [rng.choice([0, 1, 2, 99999, 2000000000]) for _ in range(2)]
+    names = ["N", "v_a", "v_b", "l_a", "l_b", "l_bound", "l_linker"]
+    return "".join(f"{n} = {v}\n" for n, v in zip(names, values)).encode()
+
+
+def run(program, stdin, files, parameters=PARAMETERS):
     with tempfile.TemporaryDirectory() as d:
         with open(os.path.join(d, "PARAMETERS"), "wb") as f:
-            f.write(PARAMETERS)
+            f.write(parameters)
         p = subprocess.run([program], input=stdin, cwd=d, capture_output=True, timeout=120)
         outputs = [p.returncode, p.stdout, p.stderr]
         for name in files:
@@ -132,18 +148,22 @@ def main():
     rng = random.Random(args.seed)
     # Drawn apart, so that the other networks stay those of the seed.
     long_rng = random.Random(args.seed + 1)
+    parameters_rng = random.Random(args.seed + 2)
     for k in range(args.count):
         if k % 25 == 24:
             stdin = (long_ring if k % 50 == 24 else beads)(long_rng)
         else:
             stdin = random_graph(rng)
-        fast = run(args.fast, stdin, args.files)
-        literal = run(args.literal, stdin, args.files)
+        parameters = random_parameters(parameters_rng)
+        fast = run(args.fast, stdin, args.files, parameters)
+        literal = run(args.literal, stdin, args.files, parameters)
         if fast != literal:
             names = ["status", "stdout", "stderr"] + args.files
             differing = [n for n, a, b in zip(names, fast, literal) if a != b]
             print(f"case {k} differs in {', '.join(differing)}; input:")
             print(stdin.decode(errors="replace"))
+            print("PARAMETERS:")
+            print(parameters.decode())
             return 1
     print(f"{args.count} networks: the same outputs")
     return 0

@@ -1,0 +1,96 @@
+// The census lines of one kept cycle, formatted by hand: the same bytes and
+// the same flushes as calculate_length, at a fraction of the stream work.
+// On output-bound runs these four lines a cycle are most of the user time.
+#ifndef NETCYCLES_CENSUS_LINES_H
+#define NETCYCLES_CENSUS_LINES_H
+
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "netcycles/physical_length.h"
+#include "network/streams.h"
+#include "setlib/setmanager.h"
+
+class census_lines {
+ public:
+  // Names do not change during the census: each point's number and class
+  // are worked out once.
+  template <class T>
+  explicit census_lines(setlib::setmanager<T>& manager) {
+    const int n = manager.get_universe_size();
+    number_text.resize(static_cast<std::size_t>(n));
+    classes.resize(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+      const int number = name_number(manager.element_at(i));
+      number_text[static_cast<std::size_t>(i)] = decimal(number) + " ";
+      classes[static_cast<std::size_t>(i)] = classify(number);
+    }
+  }
+
+  template <class T>
+  void write(int links, setlib::setid cycle, setlib::setmanager<T>& manager) {
+    line.clear();
+    line += decimal(links);
+    line += " links, ";
+    int counts[3] = {0, 0, 0};
+    manager.for_each_index(cycle, [&](int i) {
+      line += number_text[static_cast<std::size_t>(i)];
+      ++counts[static_cast<int>(classes[static_cast<std::size_t>(i)])];
+    });
+    line += '\n';
+    flushed_line(trace, line);
+
+    line.assign("n_a = ");
+    line += decimal(counts[0]);
+    line += ", n_b = ";
+    line += decimal(counts[1]);
+    line += ", n_bound = ";
+    line += decimal(counts[2]);
+    line += '\n';
+    flushed_line(trace, line);
+
+    const std::string& length = length_text(physical_length(links, counts[0], counts[1], counts[2]));
+    line.assign("physical length = ");
+    line += length;
+    flushed_line(trace, line);
+    flushed_line(lengths, length);
+  }
+
+ private:
+  static std::string decimal(int value) {
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    return std::string(digits, end);
+  }
+
+  // A line already ending in '\n', then the flush that std::endl makes.
+  static void flushed_line(std::ostream& out, const std::string& text) {
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.flush();
+  }
+
+  // Formatted by a stream with the output streams' settings, so every
+  // float prints exactly as operator<< prints it there; cached by value.
+  const std::string& length_text(float length) {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &length, sizeof bits);
+    auto found = lengths_seen.find(bits);
+    if (found != lengths_seen.end()) return found->second;
+    std::ostringstream text;
+    text.copyfmt(lengths);
+    text << length << '\n';
+    return lengths_seen.emplace(bits, text.str()).first->second;
+  }
+
+  std::vector<std::string> number_text;
+  std::vector<point_class> classes;
+  std::unordered_map<std::uint32_t, std::string> lengths_seen;
+  std::string line;
+};
+
+#endif
