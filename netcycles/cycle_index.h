@@ -94,10 +94,10 @@ class cycle_index {
     const int equal = find_equal(size, hash, manager);
     if (equal >= 0) containing.push_back(equal);
     if (chorded_count > 0)
-      for (const member_entry& m : chorded_with(path, size))
-        if (m.slot != equal && (offered_bits & ~m.bits) == 0 &&
-            contains_cycle(m.slot, path, size, manager))
-          containing.push_back(m.slot);
+      chorded_with(path, size).any_holding(offered_bits, [&](int slot) {
+        if (slot != equal && contains_cycle(slot, path, size, manager)) containing.push_back(slot);
+        return false;
+      });
     const bool keep =
         !containing.empty() || !has_chord || !holds_member_inside(path, size, manager);
     if (!keep) return;
@@ -160,15 +160,15 @@ class cycle_index {
   }
 
   // The chorded members with the same two neighbours of the start point.
-  const std::vector<member_entry>& chorded_with(const int* path, int size) {
-    static const std::vector<member_entry> none;
+  const member_list& chorded_with(const int* path, int size) {
+    static const member_list none;
     const int found = pairs.find(pair_key(path, size));
     return found < 0 ? none : pairs.at(found).chorded;
   }
 
   // The members with the same two neighbours of the start point.
-  const std::vector<member_entry>& members_with(const int* path, int size) {
-    static const std::vector<member_entry> none;
+  const member_list& members_with(const int* path, int size) {
+    static const member_list none;
     const int found = pairs.find(pair_key(path, size));
     return found < 0 ? none : pairs.at(found).all;
   }
@@ -189,33 +189,19 @@ class cycle_index {
     const int lists = pairs.find_or_add(pair);
     pair_of_slot[static_cast<std::size_t>(slot)] = lists;
     chorded_slot[static_cast<std::size_t>(slot)] = has_chord;
-    add(pairs.at(lists).all, member_entry{bits, slot}, place_in_pair);
+    pairs.at(lists).all.add(bits, slot, place_in_pair);
     if (has_chord) {
-      add(pairs.at(lists).chorded, member_entry{bits, slot}, place_in_chorded);
+      pairs.at(lists).chorded.add(bits, slot, place_in_chorded);
       ++chorded_count;
     }
-  }
-
-  // Lists of slots in which every slot knows its place, so that it leaves
-  // in constant time.
-  static void add(std::vector<member_entry>& list, member_entry m, std::vector<int>& place) {
-    place[static_cast<std::size_t>(m.slot)] = static_cast<int>(list.size());
-    list.push_back(m);
-  }
-  static void drop(std::vector<member_entry>& list, int slot, std::vector<int>& place) {
-    const int at = place[static_cast<std::size_t>(slot)];
-    const member_entry moved = list.back();
-    list[static_cast<std::size_t>(at)] = moved;
-    place[static_cast<std::size_t>(moved.slot)] = at;
-    list.pop_back();
   }
 
   void forget(int slot) {
     by_hash.erase(hash_of_slot[static_cast<std::size_t>(slot)], slot);
     keyed_lists::lists& lists = pairs.at(pair_of_slot[static_cast<std::size_t>(slot)]);
-    drop(lists.all, slot, place_in_pair);
+    lists.all.drop(slot, place_in_pair);
     if (chorded_slot[static_cast<std::size_t>(slot)]) {
-      drop(lists.chorded, slot, place_in_chorded);
+      lists.chorded.drop(slot, place_in_chorded);
       --chorded_count;
     }
   }
@@ -226,20 +212,17 @@ class cycle_index {
   template <class T>
   bool holds_member_inside(const int* path, int size, setlib::setmanager<T>& manager) {
     // Only members with the same two neighbours of the start can lie inside.
-    const std::vector<member_entry>& candidates = members_with(path, size);
+    const member_list& candidates = members_with(path, size);
+    const auto inside = [&](int slot) { return inside_cycle(slot, manager); };
     if (candidates.size() > 16) {
-      if (chorded_count > 0)
-        for (const member_entry& m : chorded_with(path, size))
-          if ((m.bits & ~offered_bits) == 0 && inside_cycle(m.slot, manager)) return true;
+      if (chorded_count > 0 && chorded_with(path, size).any_inside(offered_bits, inside)) return true;
       const int budget = 4 * static_cast<int>(candidates.size());
       int steps = 0;
       const int found = find_induced_path(path, size, manager, budget, steps);
       if (found >= 0) return found == 1;
     }
     // Few candidates, or too many induced paths to list: look at each.
-    for (const member_entry& m : candidates)
-      if ((m.bits & ~offered_bits) == 0 && inside_cycle(m.slot, manager)) return true;
-    return false;
+    return candidates.any_inside(offered_bits, inside);
   }
 
   // Lists the induced paths from path[1] to path[size - 1] among the

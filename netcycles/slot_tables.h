@@ -72,11 +72,65 @@ class hash_slots {
   std::size_t count = 0;
 };
 
-// A member's slot with the summary of its points, kept side by side so
-// that a scan of a list reads them in order.
-struct member_entry {
-  std::uint64_t bits;
-  int slot;
+// Members as their slots with a 64-bit summary of their points, the
+// summaries in an array of their own: a scan for summaries that hold, or lie
+// inside, a given one reads 8 bytes a member and tests four at a time.
+// Every slot knows its place in the list (in `place`, shared by lists that
+// hold each slot at most once), so that it leaves in constant time.
+class member_list {
+ public:
+  void add(std::uint64_t summary, int slot, std::vector<int>& place) {
+    place[static_cast<std::size_t>(slot)] = static_cast<int>(slots.size());
+    summaries.push_back(summary);
+    slots.push_back(slot);
+  }
+  void drop(int slot, std::vector<int>& place) {
+    const std::size_t at = static_cast<std::size_t>(place[static_cast<std::size_t>(slot)]);
+    summaries[at] = summaries.back();
+    slots[at] = slots.back();
+    place[static_cast<std::size_t>(slots[at])] = static_cast<int>(at);
+    summaries.pop_back();
+    slots.pop_back();
+  }
+  void clear() {
+    summaries.clear();
+    slots.clear();
+  }
+  std::size_t size() const { return slots.size(); }
+  const std::vector<int>& members() const { return slots; }
+
+  // Calls visit(slot) for the members whose summary holds every bit of
+  // `summary`, until one returns true; returns whether one did.
+  template <class Visit>
+  bool any_holding(std::uint64_t summary, Visit visit) const {
+    return any_where([summary](std::uint64_t m) { return (summary & ~m) == 0; }, visit);
+  }
+  // The same for the members whose summary lies inside `summary`.
+  template <class Visit>
+  bool any_inside(std::uint64_t summary, Visit visit) const {
+    return any_where([summary](std::uint64_t m) { return (m & ~summary) == 0; }, visit);
+  }
+
+ private:
+  template <class Test, class Visit>
+  bool any_where(Test test, Visit visit) const {
+    const std::uint64_t* m = summaries.data();
+    const std::size_t n = summaries.size();
+    std::size_t i = 0;
+    // Most summaries fail: four tests without a branch, then a look at
+    // the four only when one passed.
+    for (; i + 4 <= n; i += 4) {
+      if (!(test(m[i]) | test(m[i + 1]) | test(m[i + 2]) | test(m[i + 3]))) continue;
+      for (std::size_t j = i; j < i + 4; ++j)
+        if (test(m[j]) && visit(slots[j])) return true;
+    }
+    for (; i < n; ++i)
+      if (test(m[i]) && visit(slots[i])) return true;
+    return false;
+  }
+
+  std::vector<std::uint64_t> summaries;
+  std::vector<int> slots;
 };
 
 // Lists of members by a nonzero 64-bit key, each key's lists numbered in
@@ -85,8 +139,8 @@ struct member_entry {
 class keyed_lists {
  public:
   struct lists {
-    std::vector<member_entry> all;
-    std::vector<member_entry> chorded;
+    member_list all;
+    member_list chorded;
   };
 
   // The number of the key's lists, -1 if it has none.
@@ -117,7 +171,7 @@ class keyed_lists {
   template <class Each>
   void reset(Each each) {
     for (std::size_t k = 0; k < used; ++k) {
-      for (const member_entry& m : pool[k].all) each(m.slot);
+      for (int slot : pool[k].all.members()) each(slot);
       pool[k].all.clear();
       pool[k].chorded.clear();
     }
