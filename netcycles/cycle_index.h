@@ -235,41 +235,54 @@ class cycle_index {
     const int from = path[1];
     const int to = path[size - 1];
     in_cycle[start] = 0;
-    std::vector<int>& route = scratch_route;
-    std::vector<const int*>& next = scratch_next;
-    route.assign(1, from);
-    next.assign(1, adjacency.begin(from));
+    // Plain pointers: the flags are chars, through which any store could
+    // change a vector's own fields as far as the compiler knows.
+    const char* const cycle = in_cycle.data();
+    const int* const links = path_links.data();
+    const char* const routed = on_route.data();
+    // A route holds cycle points other than the start, each at most once.
+    scratch_route.resize(static_cast<std::size_t>(size));
+    scratch_next.resize(static_cast<std::size_t>(size));
+    scratch_hash.resize(static_cast<std::size_t>(size));
+    int* const route = scratch_route.data();
+    const int** const next = scratch_next.data();
+    std::uint64_t* const hash = scratch_hash.data();  // of the start and route[0..k]
+    int last_at = 0;
+    route[0] = from;
+    next[0] = adjacency.begin(from);
+    hash[0] = mix_point(start) + mix_point(from);
     touch(from, +1);
     int result = 0;
-    while (!route.empty() && result == 0) {
-      const int last = route.back();
-      const int*& w = next.back();
+    while (last_at >= 0) {
+      const int last = route[last_at];
+      const int*& w = next[last_at];
       if (w == adjacency.end(last)) {
         touch(last, -1);
-        route.pop_back();
-        next.pop_back();
+        --last_at;
         continue;
       }
       const int u = *w++;
       // u may join when it lies on the cycle, off the route, and is linked
       // to no route point but the last one.
-      if (!in_cycle[u] || path_links[u] != 1 || on_route[u]) continue;
+      if (!cycle[u] || links[u] != 1 || routed[u]) continue;
       if (++steps > budget) {
         result = -1;
         break;
       }
       if (u == to) {
-        if (closes_a_member(route, to, start, manager)) result = 1;
+        if (closes_a_member(hash[last_at] + mix_point(to), last_at + 3, to, start, manager)) {
+          result = 1;
+          break;
+        }
         continue;
       }
-      route.push_back(u);
-      next.push_back(adjacency.begin(u));
+      ++last_at;
+      route[last_at] = u;
+      next[last_at] = adjacency.begin(u);
+      hash[last_at] = hash[last_at - 1] + mix_point(u);
       touch(u, +1);
     }
-    while (!route.empty()) {
-      touch(route.back(), -1);
-      route.pop_back();
-    }
+    for (; last_at >= 0; --last_at) touch(route[last_at], -1);
     in_cycle[start] = 1;
     return result;
   }
@@ -278,17 +291,16 @@ class cycle_index {
   // its links to route points.
   void touch(int v, int delta) {
     on_route[v] = delta > 0;
-    for (const int* w = adjacency.begin(v); w != adjacency.end(v); ++w) path_links[*w] += delta;
+    int* const links = path_links.data();
+    for (const int* w = adjacency.begin(v); w != adjacency.end(v); ++w) links[*w] += delta;
   }
 
+  // Whether a member is the closed route: the start, the route and `to`,
+  // `size` points with the given hash. Such a member has every point on
+  // the route or at its ends.
   template <class T>
-  bool closes_a_member(const std::vector<int>& route, int to, int start,
+  bool closes_a_member(std::uint64_t hash, int size, int to, int start,
                        setlib::setmanager<T>& manager) {
-    std::uint64_t hash = mix_point(start) + mix_point(to);
-    for (int v : route) hash += mix_point(v);
-    // The closed route is the start, the route and `to`; a member equal to it
-    // has as many points and every one of them on the route or at its ends.
-    const int size = static_cast<int>(route.size()) + 2;
     return by_hash.any_of(hash, [&](int slot) {
       const setlib::setid member = id(slot, manager);
       if (manager.get_set_cardinality(member) != size) return false;
@@ -318,6 +330,7 @@ class cycle_index {
   std::vector<int> scratch_slots;
   std::vector<int> scratch_route;
   std::vector<const int*> scratch_next;
+  std::vector<std::uint64_t> scratch_hash;
 };
 
 #endif

@@ -53,7 +53,8 @@ struct search_state {
   std::vector<char> next_to_start;   // the start point's neighbours
   std::uint64_t hash[MAX_LENGTH + 2];  // of the path's first k points
   int chords[MAX_LENGTH + 2];  // links among the first k points beyond the path's own
-  const int* scan[MAX_LENGTH + 2];
+  const int* scan[MAX_LENGTH + 2];  // the next neighbour of the point at each position
+  const int* scan_end[MAX_LENGTH + 2];
 
   // Dead regions: points from which the path can neither close nor grow
   // past MAX_LENGTH. Such a mark holds while the path point at position
@@ -269,6 +270,7 @@ struct search_state {
     chords[k] = k <= 2 ? 0 : chords[k - 1] + path_links[v] - 1 - next_to_start[v];
     link(v, +1);
     scan[k] = graph.begin(v);
+    scan_end[k] = graph.end(v);
   }
   void pop(int k) {
     on_path[CYCLE_SEQ[k]] = 0;
@@ -281,13 +283,11 @@ struct search_state {
 template <class T>
 void search_from_second_point(int s, search_state& state, cycle_index& index,
                               setlib::setmanager<T>& manager) {
-  const compact_adjacency& graph = state.graph;
   // The depth from which every closing is dropped, 0 while none is known.
   int dropping_from = 0;
   int depth = 2;
   while (depth >= 2) {
-    const int last = CYCLE_SEQ[depth];
-    bool scan_ends = state.scan[depth] == graph.end(last);
+    bool scan_ends = state.scan[depth] == state.scan_end[depth];
     if (!scan_ends) {
       const int w = *state.scan[depth]++;
       if (state.processed[w]) continue;
