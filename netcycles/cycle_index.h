@@ -211,6 +211,13 @@ class cycle_index {
   // neighbours of the start point in the cycle, closed through the start.
   template <class T>
   bool holds_member_inside(const int* path, int size, setlib::setmanager<T>& manager) {
+    // The points of the cycle other than the start hold an induced path Q
+    // from its last point to its second; the start closes Q into a
+    // chordless cycle. When the last point comes first among the start's
+    // neighbours, its branch was searched before this one and closed every
+    // such cycle, and a chordless member stays until an equal set replaces
+    // it: one lies inside this cycle.
+    if (path[size - 1] < path[1]) return true;
     // Only members with the same two neighbours of the start can lie inside.
     const member_list& candidates = members_with(path, size);
     const auto inside = [&](int slot) { return inside_cycle(slot, manager); };
