@@ -61,8 +61,13 @@ class cycle_index {
  public:
   // `on_path` marks the points of the search path, which are the points of
   // every cycle offered.
-  cycle_index(const compact_adjacency& graph, int points, std::vector<char>& on_path)
-      : adjacency(graph), in_cycle(on_path),
+  // With `chords_in_order`, every offered path leaves each point p_a for
+  // its successor before any chord end p_x of p_a that follows later on
+  // the path (p_(a+1) < p_x, the second point counted as a p_a): then no
+  // induced path need be listed for a cycle with chords.
+  cycle_index(const compact_adjacency& graph, int points, std::vector<char>& on_path,
+              bool chords_in_order)
+      : adjacency(graph), chords_in_scan_order(chords_in_order), in_cycle(on_path),
         path_links(static_cast<std::size_t>(points), 0),
         on_route(static_cast<std::size_t>(points), 0) {}
 
@@ -218,6 +223,13 @@ class cycle_index {
     // such cycle, and a chordless member stays until an equal set replaces
     // it: one lies inside this cycle.
     if (path[size - 1] < path[1]) return true;
+    // The start's branch through the second point is searched first. A
+    // member of that branch inside this cycle would leave its path at some
+    // point p_a for a later cycle point, a chord end p_x; where p_x came
+    // after p_a's successor p_(a+1) on this path, that branch was searched
+    // later. With `chords_in_scan_order` every offered path has each chord
+    // (p_a, p_x) so, and nothing lies inside.
+    if (chords_in_scan_order) return false;
     // Only members with the same two neighbours of the start can lie inside.
     const member_list& candidates = members_with(path, size);
     const auto inside = [&](int slot) { return inside_cycle(slot, manager); };
@@ -320,6 +332,7 @@ class cycle_index {
   }
 
   const compact_adjacency& adjacency;
+  const bool chords_in_scan_order;
   setlib::colid cycles{-1, -1};
   hash_slots by_hash;
   std::vector<std::uint64_t> hash_of_slot;

@@ -339,7 +339,8 @@ int chordless_cycles_fast(setlib::setid points, int* length, setlib::setmanager<
   // Large arrays: kept off the stack.
   const std::unique_ptr<search_state> state_holder(new search_state(graph, n));
   search_state& state = *state_holder;
-  cycle_index index(graph, n, state.on_path);
+  // Paths that break that order are left by closes_only_larger.
+  cycle_index index(graph, n, state.on_path, PRUNE_DEAD_BRANCHES);
   std::vector<int> starts;
   manager.for_each_index(points, [&](int s) { starts.push_back(s); });
 
