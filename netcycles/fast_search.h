@@ -175,6 +175,13 @@ struct search_state {
           if (seen[*x] == seen_stamp) continue;
           seen[*x] = seen_stamp;
           queue.push_back(*x);
+          // A neighbour of the start that keeps its closings ends the walk
+          // here rather than when its turn comes.
+          if (can_close && next_to_start[*x] &&
+              !(skip_dropping && path_links[*x] > 0 && dropping_border(*x, w, depth) > 0)) {
+            settle_credit();
+            return true;
+          }
           // Enough points to pass MAX_LENGTH: no need to see the rest.
           if (!no_limit && depth + static_cast<int>(queue.size()) > MAX_LENGTH) {
             settle_credit();
