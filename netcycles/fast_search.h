@@ -13,30 +13,18 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <iostream>
 #include <memory>
 #include <vector>
 
 #include "netcycles/cycle_index.h"
 #include "netcycles/cycle_report.h"
+#include "netcycles/limit_lines.h"
 #include "netcycles/path_bound.h"
 #include "netcycles/physical_length.h"
 #include "netcycles/search_globals.h"
 #include "network/points.h"
-#include "network/set_printer.h"
 #include "network/streams.h"
 #include "setlib/setmanager.h"
-
-template <class T>
-void write_limit_lines(int depth, setlib::setmanager<T>& manager) {
-  static std::vector<int> points;
-  points.assign(CYCLE_SEQ + 1, CYCLE_SEQ + depth + 1);
-  std::sort(points.begin(), points.end());
-  trace << "Exceeded MAX_LENGTH  = " << MAX_LENGTH << std::endl;
-  trace << "cycle_prefix = ";
-  print_index_list(trace, points, depth, manager);
-  trace << std::endl;
-}
 
 #ifndef NET_NO_PRUNING
 constexpr bool PRUNE_DEAD_BRANCHES = true;
@@ -69,6 +57,7 @@ struct search_state {
   std::vector<unsigned> seen;
   unsigned seen_stamp = 0;
   std::vector<int> queue;
+  std::vector<int> limit_points;  // a path that passes MAX_LENGTH, ascending
 
   search_state(const compact_adjacency& g, int n)
       : graph(g), processed(static_cast<std::size_t>(n), 0), on_path(static_cast<std::size_t>(n), 0),
@@ -311,7 +300,8 @@ void search_from_second_point(int s, search_state& state, cycle_index& index,
       } else {
         if (depth + 1 > MAX_LENGTH) {
           CYCLE_SEQ[depth + 1] = w;
-          write_limit_lines(depth + 1, manager);
+          marked_points_ascending(state.on_path, w, state.limit_points);
+          write_limit_lines(state.limit_points, manager);
           continue;
         }
         if (PRUNE_DEAD_BRANCHES) {

@@ -1,0 +1,67 @@
+// The two lines written when a path would pass MAX_LENGTH, formatted by
+// hand: the same bytes and the same flushes as the stream form (the set
+// layout of print_names), one write a flushed line. A ring of thousands of
+// points writes them for every start point, a flush every twelve names.
+#ifndef NETCYCLES_LIMIT_LINES_H
+#define NETCYCLES_LIMIT_LINES_H
+
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "netcycles/search_globals.h"
+#include "network/streams.h"
+#include "setlib/setmanager.h"
+
+// The points marked in `on_path`, with `next` besides, in ascending index.
+// A scan of the marks, eight at a time, costs less than sorting the path.
+inline void marked_points_ascending(const std::vector<char>& on_path, int next,
+                                    std::vector<int>& points) {
+  points.clear();
+  const std::size_t n = on_path.size();
+  const char* const marks = on_path.data();
+  const std::size_t extra = static_cast<std::size_t>(next);
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, marks + i, sizeof word);
+    if (word == 0 && (extra < i || extra >= i + 8)) continue;
+    for (std::size_t k = i; k < i + 8; ++k)
+      if (marks[k] || k == extra) points.push_back(static_cast<int>(k));
+  }
+  for (; i < n; ++i)
+    if (marks[i] || i == extra) points.push_back(static_cast<int>(i));
+}
+
+// Writes the limit lines for the path of the points in `points`, ascending.
+template <class T>
+void write_limit_lines(const std::vector<int>& points, setlib::setmanager<T>& manager) {
+  static std::string line;
+  char digits[16];
+  const auto end = std::to_chars(digits, digits + sizeof digits, MAX_LENGTH).ptr;
+  line.assign("Exceeded MAX_LENGTH  = ");
+  line.append(digits, end);
+  line += '\n';
+  const auto flushed_line = [] {
+    trace.write(line.data(), static_cast<std::streamsize>(line.size()));
+    trace.flush();
+  };
+  flushed_line();
+  line.assign("cycle_prefix = {");
+  const std::size_t count = points.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    if ((i + 1) % 12 == 0) {
+      line += '\n';
+      flushed_line();
+      line.assign("\t");
+    }
+    line += manager.element_at(points[i]);
+    if (i + 1 < count) line += ", ";
+  }
+  line += "}\n";
+  flushed_line();
+}
+
+#endif
