@@ -58,6 +58,13 @@ struct search_state {
   unsigned seen_stamp = 0;
   std::vector<int> queue;
   std::vector<int> limit_points;  // a path that passes MAX_LENGTH, ascending
+  // Start points are taken in ascending index, so the processed points
+  // are mostly those below live_from: each neighbour list is scanned from
+  // its first neighbour past them, as they would only be skipped. (The
+  // links to them are not counted either: nothing reads a processed
+  // point's links to the path.)
+  int live_from = 0;
+  std::vector<const int*> first_live;
 
   search_state(const compact_adjacency& g, int n)
       : graph(g), processed(static_cast<std::size_t>(n), 0), on_path(static_cast<std::size_t>(n), 0),
@@ -66,6 +73,19 @@ struct search_state {
         dead_push(static_cast<std::size_t>(n), 0), dead_sized(static_cast<std::size_t>(n), 0),
         longest_from(longest_path_bounds(g, n)), seen(static_cast<std::size_t>(n), 0) {
     queue.reserve(static_cast<std::size_t>(n));
+    first_live.resize(static_cast<std::size_t>(n));
+    for (int v = 0; v < n; ++v) first_live[static_cast<std::size_t>(v)] = g.begin(v);
+  }
+
+  void mark_processed(int s) {
+    processed[static_cast<std::size_t>(s)] = 1;
+    --unprocessed;
+    const int n = static_cast<int>(processed.size());
+    for (; live_from < n && processed[static_cast<std::size_t>(live_from)]; ++live_from)
+      for (const int* u = graph.begin(live_from); u != graph.end(live_from); ++u) {
+        const int*& first = first_live[static_cast<std::size_t>(*u)];
+        while (first != graph.end(*u) && *first <= live_from) ++first;
+      }
   }
 
   // The test costs a walk over w's region. Where it rarely finds dead
@@ -252,7 +272,7 @@ struct search_state {
   }
 
   void link(int v, int delta) {
-    for (const int* w = graph.begin(v); w != graph.end(v); ++w) path_links[*w] += delta;
+    for (const int* w = first_live[v]; w != graph.end(v); ++w) path_links[*w] += delta;
   }
   // Puts v at position k of the path.
   void push(int v, int k) {
@@ -265,7 +285,7 @@ struct search_state {
     // start, every link of v to the path is a chord.
     chords[k] = k <= 2 ? 0 : chords[k - 1] + path_links[v] - 1 - next_to_start[v];
     link(v, +1);
-    scan[k] = graph.begin(v);
+    scan[k] = first_live[v];
     scan_end[k] = graph.end(v);
   }
   void pop(int k) {
@@ -361,8 +381,7 @@ int chordless_cycles_fast(setlib::setid points, int* length, setlib::setmanager<
     }
     state.pop(1);
     for (const int* u = graph.begin(s); u != graph.end(s); ++u) state.next_to_start[*u] = 0;
-    state.processed[s] = 1;
-    --state.unprocessed;
+    state.mark_processed(s);
     manager.add_index_to_set(s, PROCESSED_NODES);
   }
 
