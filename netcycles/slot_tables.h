@@ -120,7 +120,9 @@ class member_list {
     // Most summaries fail: four tests without a branch, then a look at
     // the four only when one passed.
     for (; i + 4 <= n; i += 4) {
-      if (!(test(m[i]) | test(m[i + 1]) | test(m[i + 2]) | test(m[i + 3]))) continue;
+      const int passed = static_cast<int>(test(m[i])) | static_cast<int>(test(m[i + 1])) |
+                         static_cast<int>(test(m[i + 2])) | static_cast<int>(test(m[i + 3]));
+      if (passed == 0) continue;
       for (std::size_t j = i; j < i + 4; ++j)
         if (test(m[j]) && visit(slots[j])) return true;
     }
