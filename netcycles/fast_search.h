@@ -222,9 +222,9 @@ struct search_state {
   // Whatever an earlier closing left in the collection lies inside it, so
   // every larger closing is dropped.
   bool closes_only_larger(int w, int depth) const {
-    // Besides its link to the path's last point, w needs another one; the
-    // last point itself, followed by w, never counts.
-    return path_links[w] >= 2 && dropping_border(w, w, depth) > 0;
+    // Besides its links to the path's last point and to the start, w
+    // needs another one; the last point itself, followed by w, never counts.
+    return path_links[w] - next_to_start[w] >= 2 && dropping_border(w, w, depth) > 0;
   }
 
   // For a point v off the path, with w to follow the path's `depth`
