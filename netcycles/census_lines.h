@@ -4,7 +4,6 @@
 #ifndef NETCYCLES_CENSUS_LINES_H
 #define NETCYCLES_CENSUS_LINES_H
 
-#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <sstream>
@@ -12,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "netcycles/line_text.h"
 #include "netcycles/physical_length.h"
 #include "network/streams.h"
 #include "setlib/setmanager.h"
@@ -27,7 +27,7 @@ class census_lines {
     classes.resize(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
       const int number = name_number(manager.element_at(i));
-      number_text[static_cast<std::size_t>(i)] = decimal(number) + " ";
+      number_text[static_cast<std::size_t>(i)] = decimal_text(number) + " ";
       classes[static_cast<std::size_t>(i)] = classify(number);
     }
   }
@@ -35,7 +35,7 @@ class census_lines {
   template <class T>
   void write(int links, setlib::setid cycle, setlib::setmanager<T>& manager) {
     line.clear();
-    line += decimal(links);
+    line += decimal_text(links);
     line += " links, ";
     int counts[3] = {0, 0, 0};
     manager.for_each_index(cycle, [&](int i) {
@@ -43,37 +43,25 @@ class census_lines {
       ++counts[static_cast<int>(classes[static_cast<std::size_t>(i)])];
     });
     line += '\n';
-    flushed_line(trace, line);
+    write_flushed_line(trace, line);
 
     line.assign("n_a = ");
-    line += decimal(counts[0]);
+    line += decimal_text(counts[0]);
     line += ", n_b = ";
-    line += decimal(counts[1]);
+    line += decimal_text(counts[1]);
     line += ", n_bound = ";
-    line += decimal(counts[2]);
+    line += decimal_text(counts[2]);
     line += '\n';
-    flushed_line(trace, line);
+    write_flushed_line(trace, line);
 
     const std::string& length = length_text(physical_length(links, counts[0], counts[1], counts[2]));
     line.assign("physical length = ");
     line += length;
-    flushed_line(trace, line);
-    flushed_line(lengths, length);
+    write_flushed_line(trace, line);
+    write_flushed_line(lengths, length);
   }
 
  private:
-  static std::string decimal(int value) {
-    char digits[16];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    return std::string(digits, end);
-  }
-
-  // A line already ending in '\n', then the flush that std::endl makes.
-  static void flushed_line(std::ostream& out, const std::string& text) {
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.flush();
-  }
-
   // Formatted by a stream with the output streams' settings, so every
   // float prints exactly as operator<< prints it there; cached by value.
   const std::string& length_text(float length) {

@@ -5,6 +5,7 @@
 #define NETCYCLES_CYCLE_REPORT_H
 
 #include <iostream>
+#include <optional>
 
 #include "netcycles/census_lines.h"
 #include "netcycles/physical_length.h"
@@ -29,7 +30,9 @@ void write_begin_lines(int s, setlib::setmanager<T>& manager) {
 template <class T, class Starts>
 int run_census(const Starts& starts, int count, int* length, setlib::setmanager<T>& manager) {
   int largest = 0;
-  census_lines lines(manager);
+  // Made in the fast build only: the literal one formats through the streams.
+  std::optional<census_lines> lines;
+  if (!LITERAL_PATHS) lines.emplace(manager);
   for (int k = 0; k < count; ++k) {
     const int s = starts[k];
     setlib::setid* cycles = nullptr;
@@ -41,7 +44,7 @@ int run_census(const Starts& starts, int count, int* length, setlib::setmanager<
       if (LITERAL_PATHS)
         calculate_length(size, cycles[j], manager);
       else
-        lines.write(size, cycles[j], manager);
+        lines->write(size, cycles[j], manager);
     }
     delete[] cycles;
     manager.destroy_col(S_SET[s]);

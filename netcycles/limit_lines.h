@@ -5,12 +5,12 @@
 #ifndef NETCYCLES_LIMIT_LINES_H
 #define NETCYCLES_LIMIT_LINES_H
 
-#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "netcycles/line_text.h"
 #include "netcycles/search_globals.h"
 #include "network/streams.h"
 #include "setlib/setmanager.h"
@@ -39,29 +39,23 @@ inline void marked_points_ascending(const std::vector<char>& on_path, int next,
 template <class T>
 void write_limit_lines(const std::vector<int>& points, setlib::setmanager<T>& manager) {
   static std::string line;
-  char digits[16];
-  const auto end = std::to_chars(digits, digits + sizeof digits, MAX_LENGTH).ptr;
   line.assign("Exceeded MAX_LENGTH  = ");
-  line.append(digits, end);
+  line += decimal_text(MAX_LENGTH);
   line += '\n';
-  const auto flushed_line = [] {
-    trace.write(line.data(), static_cast<std::streamsize>(line.size()));
-    trace.flush();
-  };
-  flushed_line();
+  write_flushed_line(trace, line);
   line.assign("cycle_prefix = {");
   const std::size_t count = points.size();
   for (std::size_t i = 0; i < count; ++i) {
     if ((i + 1) % 12 == 0) {
       line += '\n';
-      flushed_line();
+      write_flushed_line(trace, line);
       line.assign("\t");
     }
     line += manager.element_at(points[i]);
     if (i + 1 < count) line += ", ";
   }
   line += "}\n";
-  flushed_line();
+  write_flushed_line(trace, line);
 }
 
 #endif
