@@ -3,7 +3,7 @@
 #include "network/points.h"
 
 namespace {
-constexpr int kMaxPoints = 8192;
+constexpr int kMaxPoints = NET_MAX_POINTS;
 }
 
 extern const int MAX_POINTS = kMaxPoints;
@@ -15,3 +15,5 @@ int CYCLE_SEQ[MAX_LENGTH + 2];
 int CYCLE_LENGTH = 0;
 setlib::setid PROCESSED_NODES;
 setlib::colid S_SET[kMaxPoints + 1];
+
+search_progress PROGRESS;

@@ -14,6 +14,7 @@ float l_a = 0;
 float l_b = 0;
 int l_bound = 0;
 int l_linker = 0;
+std::string PARAMETERS_FILE_NAME = "PARAMETERS";
 
 namespace {
 
@@ -45,8 +46,8 @@ bool read_entry(std::istream& in, V& value, const char* name) {
 }
 
 void warn_about_reading(int read) {
-  std::cerr << PROGRAM_NAME << ": warning: PARAMETERS: ";
-  const std::string failure = open_failure("PARAMETERS");
+  std::cerr << PROGRAM_NAME << ": warning: " << PARAMETERS_FILE_NAME << ": ";
+  const std::string failure = open_failure(PARAMETERS_FILE_NAME.c_str());
   if (!parameters.is_open() || !failure.empty()) {
     std::cerr << "cannot read the file (" << failure << "); all parameters are 0\n";
     return;

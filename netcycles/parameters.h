@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <istream>
+#include <string>
 
 extern int N;
 extern int v_a;
@@ -14,6 +15,8 @@ extern int l_bound;
 extern int l_linker;
 
 extern std::ifstream parameters;
+// The parameter file's name, as warnings give it.
+extern std::string PARAMETERS_FILE_NAME;
 
 // Reads the values by position from `parameters`, then echoes them on
 // standard output and "TRACE". Values that cannot be read stay 0.

@@ -3,7 +3,7 @@
 #include "network/points.h"
 
 namespace {
-constexpr int kMaxPoints = 16384;
+constexpr int kMaxPoints = NET_MAX_POINTS;
 }
 
 extern const int MAX_POINTS = kMaxPoints;
@@ -11,3 +11,5 @@ point POINT[kMaxPoints + 1];
 subsumption S_SET[kMaxPoints + 1];
 setlib::setid ALL_POINTS;
 setlib::colid SINGLETONS;
+
+int PASSES_COMPLETED = 0;

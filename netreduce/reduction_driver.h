@@ -9,11 +9,15 @@
 #include "netreduce/fast_pass.h"
 #include "netreduce/subsumption_pass.h"
 #include "network/initial_report.h"
+#include "network/interrupts.h"
 #include "network/points.h"
 #include "network/set_printer.h"
 #include "network/streams.h"
 
 const int MAX_PASSES = 50;
+
+// Passes run to their end, for messages about a run cut short.
+extern int PASSES_COMPLETED;
 
 // Runs passes until one deletes nothing or MAX_PASSES have run; returns the
 // point list that matches ALL_POINTS afterwards.
@@ -21,6 +25,7 @@ template <class T>
 point_list run_passes(point_list current, setlib::setmanager<T>& manager) {
   const setlib::setid pass_subsumed = manager.create_set();
   for (int k = 1; k <= MAX_PASSES; ++k) {
+    stop_if_requested();
     std::cout << "Iteration: " << k << "\n";
     const int deleted = delete_subsumed_elements(pass_subsumed, manager);
     std::cout << "  n_subsumed = " << deleted << "\n";
@@ -44,6 +49,7 @@ point_list run_passes(point_list current, setlib::setmanager<T>& manager) {
     }
     std::cout << "{sets}[total] = " << total << std::endl;
     manager.make_set_empty(pass_subsumed);
+    PASSES_COMPLETED = k;
   }
   return current;
 }

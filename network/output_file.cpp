@@ -71,14 +71,20 @@ std::streamsize fd_output_buffer::xsputn(const char* s, std::streamsize n) {
   return write_all(s, static_cast<std::size_t>(n)) ? n : 0;
 }
 
-output_file::output_file(const char* file) : std::ostream(nullptr), name(file) {
-  const int descriptor = ::open(file, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+output_file::output_file() : std::ostream(nullptr) {
+  rdbuf(&buffer);
+  setstate(std::ios::badbit);
+}
+
+void output_file::open(const std::string& path) {
+  name = path;
+  const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (descriptor < 0) {
     open_errno = errno;
   } else {
     buffer.attach(descriptor, true);
   }
-  rdbuf(&buffer);  // clears the state
+  clear();
   if (descriptor < 0) setstate(std::ios::badbit);
 }
 

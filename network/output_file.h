@@ -36,10 +36,15 @@ class fd_output_buffer : public std::streambuf {
   char storage[1 << 16];
 };
 
-// A file in the working directory, created or emptied when constructed.
+// An output file of the run, created or emptied by `open` once the command
+// line has been checked; until then it holds nothing and writes fail.
 class output_file : public std::ostream {
  public:
-  explicit output_file(const char* name);
+  output_file();
+  // Opens at once, for streams that need no command line (tests, tools).
+  explicit output_file(const std::string& path) : output_file() { open(path); }
+  // `path` is also the name that messages give.
+  void open(const std::string& path);
   bool is_open() const { return buffer.descriptor() >= 0; }
   const std::string& file_name() const { return name; }
   int open_error() const { return open_errno; }

@@ -18,15 +18,24 @@
 #include "network/streams.h"
 #include "network/token_reader.h"
 
+// Points met so far, for messages about a run cut short.
+extern int POINTS_READ;
+
 namespace network_detail {
+
+// The limit's line on standard error, which the terminal shows even when
+// standard output goes to a file.
+void report_point_limit();
 
 template <class Variant, class T>
 int add_point(const std::string& name, int& n, setlib::setmanager<T>& manager) {
   ++n;
+  POINTS_READ = n;
   if (n > MAX_POINTS) {
     // The run cannot do its job, so it must not end with status 0.
     trace << "Tried to read more than MAX_POINTS\n";
     std::cout << "Tried to read more than MAX_POINTS\n";
+    report_point_limit();
     std::exit(1);
   }
   const int i = manager.add_to_universe(name);

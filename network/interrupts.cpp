@@ -1,0 +1,45 @@
+#include "network/interrupts.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <iostream>
+
+#include "network/streams.h"
+
+volatile std::sig_atomic_t STOP_SIGNAL = 0;
+
+namespace {
+
+stop_report current_report = nullptr;
+
+extern "C" void note_stop_signal(int signal_number) { STOP_SIGNAL = signal_number; }
+
+}  // namespace
+
+void install_stop_handlers() {
+  struct sigaction action {};
+  action.sa_handler = note_stop_signal;
+  sigemptyset(&action.sa_mask);
+  // No SA_RESTART: a read from a slow pipe or a terminal returns at once.
+  action.sa_flags = SA_RESETHAND;
+  for (int s : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(s, &action, nullptr);
+}
+
+void set_stop_report(stop_report report) { current_report = report; }
+
+void stop_for_signal() {
+  const int signal_number = STOP_SIGNAL;
+  const std::string what = current_report != nullptr ? current_report() : "";
+  std::cerr << PROGRAM_NAME << ": interrupted" << (what.empty() ? "" : " ") << what << "\n";
+  std::cerr.flush();
+  std::exit(128 + signal_number);
+}
+
+std::string grouped(long long value) {
+  std::string digits = std::to_string(value < 0 ? -value : value);
+  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3)
+    digits.insert(static_cast<std::size_t>(at), ",");
+  return value < 0 ? "-" + digits : digits;
+}

@@ -1,0 +1,33 @@
+// SIGINT, SIGTERM and SIGHUP stop a run at its next safe point, between
+// whole lines, so that every file ends in a complete line and the user is
+// told what the files hold.
+#ifndef NETWORK_INTERRUPTS_H
+#define NETWORK_INTERRUPTS_H
+
+#include <csignal>
+#include <string>
+
+// The signal that asked the run to stop, 0 while none did.
+extern volatile std::sig_atomic_t STOP_SIGNAL;
+
+// Installs the handlers. A second signal of the same kind ends the process
+// at once, for a user who does not want to wait.
+void install_stop_handlers();
+
+// Flushes what the program has written and returns what its files hold,
+// for the line on standard error ("TRACE holds ...").
+using stop_report = std::string (*)();
+void set_stop_report(stop_report report);
+
+// Writes "<program>: interrupted <report>" and ends the process with status
+// 128 + the signal number.
+[[noreturn]] void stop_for_signal();
+
+inline void stop_if_requested() {
+  if (STOP_SIGNAL != 0) stop_for_signal();
+}
+
+// 1234567 as "1,234,567", for counts in messages.
+std::string grouped(long long value);
+
+#endif
