@@ -3,6 +3,7 @@
 #include <cctype>
 
 int POINTS_READ = 0;
+bool NETWORK_FROM_TERMINAL = false;
 
 namespace network_detail {
 

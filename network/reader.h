@@ -20,6 +20,9 @@
 
 // Points met so far, for messages about a run cut short.
 extern int POINTS_READ;
+// Set when the network comes from a terminal: a first name that begins
+// with "#" then ends it without waiting for its partner.
+extern bool NETWORK_FROM_TERMINAL;
 
 namespace network_detail {
 
@@ -79,6 +82,8 @@ int get_network(std::istream& in, setlib::setmanager<T>& manager) {
   std::string b;
   // The end of the input ends the network as the terminating pair would.
   while (reader.next(a)) {
+    // Typed at a terminal, the end mark is the last thing the user types.
+    if (a[0] == '#' && NETWORK_FROM_TERMINAL) break;
     if (!reader.next(b)) {
       if (a[0] != '#') network_detail::warn_lone_token(a, (reader.tokens_read() + 1) / 2);
       break;

@@ -9,6 +9,7 @@
 #include <iostream>
 
 #include "network/command_line.h"
+#include "network/reader.h"
 
 std::string path_in(const std::string& directory, const std::string& name) {
   if (directory.empty()) return name;
@@ -75,6 +76,7 @@ bool inputs_are_not_outputs(const program_usage& usage, const std::vector<input_
 
 void hint_if_terminal(const program_usage& usage, const input_source& source) {
   if (source.fd != 0 || !::isatty(0)) return;
+  NETWORK_FROM_TERMINAL = true;
   std::cerr << usage.name
             << ": reading the network from the terminal; end it with a line \"#\" or Ctrl-D\n";
 }

@@ -33,7 +33,8 @@ bool inputs_are_not_outputs(const program_usage& usage, const std::vector<input_
                             const std::vector<std::string>& outputs);
 
 // When the network comes from a terminal, says how to end it, so that a run
-// started without its input redirected does not wait in silence.
+// started without its input redirected does not wait in silence, and lets
+// a line "#" end it.
 void hint_if_terminal(const program_usage& usage, const input_source& source);
 
 #endif

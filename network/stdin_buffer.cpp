@@ -21,11 +21,14 @@ stdin_buffer::int_type stdin_buffer::underflow() {
     // A signal that comes just before a read from a slow pipe would go
     // unseen until data comes: wait for data a quarter second at a time.
     pollfd ready{descriptor, POLLIN, 0};
-    if (::poll(&ready, 1, 250) == 0) {
+    if (::poll(&ready, 1, 250) <= 0) {
       got = -1;
       errno = EINTR;
       continue;
     }
+    // A signal that came with the data or the end of the input is handled
+    // as poll returns: it wins over both.
+    stop_if_requested();
     got = ::read(descriptor, storage, sizeof storage);
   } while (got < 0 && errno == EINTR);
   if (got < 0) {
