@@ -17,7 +17,7 @@
 
 extern output_file trace;
 extern output_file lengths;
-int netcycles_main();
+int netcycles_main(int argc, char** argv);
 
 namespace {
 
@@ -25,11 +25,17 @@ const std::string kParametersMark = "%%PARAMETERS%%";
 
 void start() {
   trace.~output_file();
-  new (&trace) output_file("TRACE");
+  new (&trace) output_file();
   lengths.~output_file();
-  new (&lengths) output_file("CYCLE_LENGTHS");
+  new (&lengths) output_file();
   parameters.~basic_ifstream();
-  new (&parameters) std::ifstream(open_input_file("PARAMETERS"));
+  new (&parameters) std::ifstream();
+}
+
+int run_main() {
+  char name[] = "netcycles";
+  char* argv[] = {name, nullptr};
+  return netcycles_main(1, argv);
 }
 
 void flush_streams() {
@@ -37,7 +43,7 @@ void flush_streams() {
   lengths.flush();
 }
 
-const program_under_test program{netcycles_main, start, flush_streams, {"TRACE", "CYCLE_LENGTHS"}};
+const program_under_test program{run_main, start, flush_streams, {"TRACE", "CYCLE_LENGTHS"}};
 
 std::size_t count_of(const std::string& text, const std::string& what) {
   std::size_t count = 0;
@@ -90,8 +96,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   network_model m;
   std::size_t stop = 0;
   const bool must_stop = !read_model(input, m, stop);
-  const run_outcome run = run_program(program, input, with_parameters, parameter_text);
+  const run_mode mode = mode_for(size);
+  const run_outcome run = run_program(program, input, with_parameters, parameter_text, mode);
   if (run.over_budget) return 0;
+  if (mode != run_mode::normal) {
+    check_mode(run, mode, input, "netcycles");
+    return 0;
+  }
   check_common(run, input, must_stop, stop);
   if (must_stop) {
     if (!run.files[1].empty()) fail_run("CYCLE_LENGTHS written by a run that stopped", run);

@@ -11,15 +11,21 @@
 
 extern output_file trace;
 extern output_file reduced;
-int netreduce_main();
+int netreduce_main(int argc, char** argv);
 
 namespace {
 
 void start() {
   trace.~output_file();
-  new (&trace) output_file("TRACE");
+  new (&trace) output_file();
   reduced.~output_file();
-  new (&reduced) output_file("REDUCED");
+  new (&reduced) output_file();
+}
+
+int run_main() {
+  char name[] = "netreduce";
+  char* argv[] = {name, nullptr};
+  return netreduce_main(1, argv);
 }
 
 void flush_streams() {
@@ -27,7 +33,7 @@ void flush_streams() {
   reduced.flush();
 }
 
-const program_under_test program{netreduce_main, start, flush_streams, {"TRACE", "REDUCED"}};
+const program_under_test program{run_main, start, flush_streams, {"TRACE", "REDUCED"}};
 
 // The reduced network is in the input format: lines of two names, then "#".
 bool is_network_text(const std::string& text) {
@@ -58,8 +64,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   network_model m;
   std::size_t stop = 0;
   const bool must_stop = !read_model(input, m, stop);
-  const run_outcome run = run_program(program, input, false, "");
+  const run_mode mode = mode_for(size);
+  const run_outcome run = run_program(program, input, false, "", mode);
   if (run.over_budget) return 0;
+  if (mode != run_mode::normal) {
+    check_mode(run, mode, input, "netreduce");
+    return 0;
+  }
   check_common(run, input, must_stop, stop);
   const std::string& trace_text = run.files[0];
   const std::string& reduced_text = run.files[1];

@@ -86,10 +86,9 @@ void remove_scratch() {
   ::rmdir(scratch);
 }
 
-// The programs open their files while static objects are built, before
-// LLVMFuzzerInitialize runs: send those files into the scratch directory.
-// "PARAMETERS" is there, so that its opening succeeds and leaves no reason
-// of a failure behind for the children.
+// Anything that the start-up of the process opens goes into the scratch
+// directory, which holds a "PARAMETERS" so that no reason of a failure is
+// left behind for the children.
 __attribute__((constructor(101))) void enter_scratch() {
   original_cwd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   const char* tmp = std::getenv("TMPDIR");
@@ -151,16 +150,18 @@ void redirect(const std::string& path, int target, int flags) {
   ::_exit(status);
 }
 
-[[noreturn]] void run_child(const program_under_test& program) {
+[[noreturn]] void run_child(const program_under_test& program, run_mode mode) {
   ::prctl(PR_SET_PDEATHSIG, SIGKILL);
   ::signal(SIGALRM, SIG_DFL);
   ::signal(SIGXFSZ, SIG_IGN);
   const rlimit files{kFileLimit, kFileLimit};
   ::setrlimit(RLIMIT_FSIZE, &files);
   if (::chdir(run_dir) != 0) die("chdir");
+  if (mode == run_mode::input_is_trace && ::link(".stdin", "TRACE") != 0) die("link");
   redirect(".stdin", 0, O_RDONLY);
   redirect(".stdout", 1, O_WRONLY | O_CREAT | O_TRUNC);
   redirect(".stderr", 2, O_WRONLY | O_CREAT | O_TRUNC);
+  if (mode == run_mode::standard_output_closed) ::close(1);
   in_child = &program;
   program.start();
   ::alarm(kBudgetSeconds);
@@ -204,7 +205,7 @@ void program_run_init(int* argc, char*** argv) {
 }
 
 run_outcome run_program(const program_under_test& program, const std::string& input,
-                        bool with_parameters, const std::string& parameters) {
+                        bool with_parameters, const std::string& parameters, run_mode mode) {
   remove_entries(run_dir);
   write_file(in_run_dir(".stdin"), input);
   if (with_parameters) write_file(in_run_dir("PARAMETERS"), parameters);
@@ -215,7 +216,7 @@ run_outcome run_program(const program_under_test& program, const std::string& in
   std::cerr.flush();
   const pid_t child = ::fork();
   if (child < 0) die("fork");
-  if (child == 0) run_child(program);
+  if (child == 0) run_child(program, mode);
   int wait_status = 0;
   while (::waitpid(child, &wait_status, 0) < 0)
     if (errno != EINTR) die("waitpid");
@@ -223,6 +224,7 @@ run_outcome run_program(const program_under_test& program, const std::string& in
   run_outcome outcome;
   read_file(in_run_dir(".stdout"), outcome.out);
   read_file(in_run_dir(".stderr"), outcome.err);
+  read_file(in_run_dir(".stdin"), outcome.input_after);
   const bool finished = __atomic_load_n(&shared->finished, __ATOMIC_SEQ_CST) != 0;
   if (!finished && WIFSIGNALED(wait_status) && WTERMSIG(wait_status) == SIGALRM) {
     outcome.over_budget = true;

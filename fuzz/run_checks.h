@@ -43,4 +43,31 @@ inline void check_common(const run_outcome& run, const std::string& input, bool 
   }
 }
 
+// Two of every sixteen inputs also run with a standard descriptor set up
+// as careless scripts do; the input's size picks them, so that both modes
+// come up often without a format of their own.
+inline run_mode mode_for(std::size_t size) {
+  if (size % 16 == 7) return run_mode::standard_output_closed;
+  if (size % 16 == 11) return run_mode::input_is_trace;
+  return run_mode::normal;
+}
+
+// With standard output closed nothing of the report may land in a file and
+// the run must fail; with standard input being TRACE the run must refuse
+// and leave it as it was.
+inline void check_mode(const run_outcome& run, run_mode mode, const std::string& input,
+                       const std::string& program) {
+  if (mode == run_mode::standard_output_closed) {
+    if (run.status != 1) fail_run("standard output closed, but a status other than 1", run);
+    for (const std::string& file : run.files)
+      if (file.find("node element names: ") != std::string::npos)
+        fail_run("the report landed in a file", run);
+  } else if (mode == run_mode::input_is_trace) {
+    const std::string message = program + ": standard input is TRACE, which this run would empty; copy it first\n";
+    if (run.status != 2 || !run.out.empty() || run.err != message)
+      fail_run("standard input is TRACE, but the run did not refuse", run);
+    if (run.input_after != input) fail_run("standard input was changed", run);
+  }
+}
+
 #endif
