@@ -101,6 +101,11 @@ bool open_parameters(const run_start& run, input_source& source) {
   return true;
 }
 
+void report_out_of_memory() {
+  std::cout.flush();
+  std::cerr << PROGRAM_NAME << ": out of memory " << where_memory_ran_out() << "\n";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -115,6 +120,7 @@ int main(int argc, char** argv) {
   if (parameter_file.fd >= 0) ::close(parameter_file.fd);
   if (!distinct) return 2;
 
+  setlib::detail::out_of_memory_report = report_out_of_memory;
   install_stop_handlers();
   set_stop_report(files_so_far);
   check_standard_output();
@@ -143,8 +149,7 @@ int main(int argc, char** argv) {
     for (int k = 1; k <= largest; ++k)
       std::cout << "length[" << k << "] = " << length[k] << std::endl;
   } catch (const std::bad_alloc&) {
-    std::cout.flush();
-    std::cerr << PROGRAM_NAME << ": out of memory " << where_memory_ran_out() << "\n";
+    report_out_of_memory();
     status = 1;
   }
   if (!flush_and_check(trace)) status = 1;

@@ -74,6 +74,11 @@ std::string where_memory_ran_out() {
   return "while writing " + reduced.file_name();
 }
 
+void report_out_of_memory() {
+  std::cout.flush();
+  std::cerr << PROGRAM_NAME << ": out of memory " << where_memory_ran_out() << "\n";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -83,6 +88,7 @@ int main(int argc, char** argv) {
   const std::string reduced_path = path_in(run.directory, "REDUCED");
   if (!inputs_are_not_outputs(kUsage, {run.network}, {trace_path, reduced_path})) return 2;
 
+  setlib::detail::out_of_memory_report = report_out_of_memory;
   install_stop_handlers();
   set_stop_report(files_so_far);
   check_standard_output();
@@ -110,8 +116,7 @@ int main(int argc, char** argv) {
     for (int p : current.indices) output_neighborhood(reduced, POINT[p].name, POINT[p].NBHD, manager);
     reduced << "#" << std::endl;
   } catch (const std::bad_alloc&) {
-    std::cout.flush();
-    std::cerr << PROGRAM_NAME << ": out of memory " << where_memory_ran_out() << "\n";
+    report_out_of_memory();
     status = 1;
   }
   if (!flush_and_check(trace)) status = 1;

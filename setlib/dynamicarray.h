@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <new>
 #include <utility>
@@ -22,11 +23,21 @@ struct dynamicarray_test_access;
 
 namespace detail {
 
+// Set by a program that has more to say when memory runs out: how far its
+// run came. Called after the library's own message, before the exit.
+inline void (*out_of_memory_report)() = nullptr;
+
+inline void report_if_out_of_memory(const char* message) {
+  if (out_of_memory_report != nullptr && std::strstr(message, "Out of memory") != nullptr)
+    out_of_memory_report();
+}
+
 // Fatal stops end the process through a normal exit so that open file
 // streams are flushed on the way out.
 [[noreturn]] inline void fatal_stdout(const char* message) {
   std::cout << message;
   std::cout.flush();
+  report_if_out_of_memory(message);
   std::exit(1);
 }
 

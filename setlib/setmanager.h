@@ -20,6 +20,7 @@ namespace detail {
 [[noreturn]] inline void fatal_stderr(const char* header, const char* message) {
   std::cerr << header << message;
   std::cerr.flush();
+  report_if_out_of_memory(message);
   std::exit(1);
 }
 

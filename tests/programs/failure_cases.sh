@@ -24,12 +24,23 @@ cases=(
   "working-directory-read-only|$netreduce|chmod a-w .|net|-|1|^netreduce: cannot create TRACE: Permission denied$"
   "cycles-working-directory-read-only|$netcycles|chmod a-w .|net|-|1|^netcycles: cannot create TRACE: Permission denied$"
   "parameters-a-directory|$netcycles|mkdir PARAMETERS|net|-|0|^netcycles: warning: PARAMETERS: cannot read the file \(Is a directory\); all parameters are 0$"
+  "out-of-memory-in-the-search|$netcycles|parameters; ulimit -v 1000000|k2|-|1|^netcycles: out of memory in the search, after 0 of 3,002 start points$"
+  "out-of-memory-in-the-set-library|$netreduce|ulimit -v 60000|dense|-|1|^netreduce: out of memory while reading the network, after [0-9,]+ points$"
 )
 
 parameters() { printf 'N = 1\nv_a = 1\nv_b = 1\nl_a = 1\nl_b = 1\nl_bound = 1\nl_linker = 1\n' >PARAMETERS; }
 
+# Two hubs linked to the same 3000 points: the search keeps cycles by the
+# million. And a network of 16384 points with 300,000 random links.
+k2() { awk 'BEGIN { for (i = 0; i < 3000; ++i) print "h1 p" i "\nh2 p" i; print "#" }'; }
+dense() { awk 'BEGIN { srand(1); for (i = 0; i < 300000; ++i) print "p" int(rand() * 16384), "p" int(rand() * 16384); print "#" }'; }
+
 for entry in "${cases[@]}"; do
   IFS='|' read -r name program setup input output expected_status expected_stderr <<<"$entry"
+  if [[ $setup == *ulimit* ]] && grep -q __asan_init "$program"; then
+    echo "skip $name: the sanitizers need more address space than the limit leaves"
+    continue
+  fi
   if [[ $setup == chmod* && $(id -u) == 0 ]]; then
     echo "skip $name: root writes to a read-only directory all the same"
     continue
@@ -37,7 +48,11 @@ for entry in "${cases[@]}"; do
   dir=$(mktemp -d)
   results=$dir.out  # outside the run directory, which may be read-only
   mkdir "$results"
-  printf 'a b\nb c\nc a\n#\n' >"$dir.net"
+  case $input in
+    k2) k2 >"$dir.net" ;;
+    dense) dense >"$dir.net" ;;
+    *) printf 'a b\nb c\nc a\n#\n' >"$dir.net" ;;
+  esac
   (
     cd "$dir" || exit 99
     eval "$setup"
