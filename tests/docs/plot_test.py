@@ -197,7 +197,7 @@ try:
         ("one-cycle", "11 1\n1 6\n6 11\n#\n", True, None, [], None,
          lambda f: list(f.axes[1].get_xticks()) == [5.25] and "1 cycle, of 3 points" in texts(f.axes[0])),
         ("no-parameters", mini, False, None, [],
-         "every physical length is 0 because the run read no PARAMETERS",
+         "every physical length is 0: the run read no PARAMETERS",
          lambda f: not f.axes[1].patches and "the run read no PARAMETERS" in texts(f.axes[1])
          and not f.axes[2].collections),
         ("ring-limit", ring, True, None, [], "cycles longer than 1000 points were not counted",
@@ -206,7 +206,7 @@ try:
          "cycles longer than 1000 points were not counted",
          lambda f: sum(p.get_height() for p in f.axes[0].patches) == 1),
         ("interrupted", mini, True, partial, [],
-         "the run was interrupted after 4 of 11 start points: the counts are not complete",
+         "interrupted after 4 of 11 start points: the counts are partial",
          lambda f: "found before the interruption" in texts(f.axes[0])),
         ("bounded", mini, True, None, ["--max-length", "9"],
          "cycles of more than 9 points were not counted", lambda f: f.axes[0].patches),
