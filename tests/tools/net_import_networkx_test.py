@@ -30,6 +30,17 @@ graphs = {
 }
 for u, v in graphs["named"].edges:
     graphs["named"][u][v]["weight"] = 0.5 + (u > v)  # a data column to drop
+
+
+def chordless_sizes(graph):
+    """Sizes of the chordless cycles, found without nx.chordless_cycles
+    (networkx 3.1 and later only): the cycles of the directed copy whose
+    points induce just the ring."""
+    rings = {frozenset(c) for c in nx.simple_cycles(graph.to_directed()) if len(c) >= 3}
+    return collections.Counter(len(r) for r in rings
+                               if graph.subgraph(r).number_of_edges() == len(r))
+
+
 writers = {
     "edgelist": nx.write_edgelist,
     "weighted": nx.write_weighted_edgelist,
@@ -40,7 +51,7 @@ writers = {
 
 with tempfile.TemporaryDirectory() as work:
     for gname, graph in graphs.items():
-        expected = collections.Counter(len(c) for c in nx.chordless_cycles(graph))
+        expected = chordless_sizes(graph)
         for form, write in writers.items():
             if form == "weighted" and gname != "named":
                 continue

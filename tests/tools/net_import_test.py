@@ -75,6 +75,7 @@ text_cases = [
     # comment lines, a dict column holding blanks, a point without edges
     ("# header\n1 2 {'weight': 1, 'c': 'red'}\n% konect\n2 3 {}\n", [], "1 2\n2 3\n#\n"),
     ("a b c\nb c\nd\n", [], "a b\na c\nb c\nd d\n#\n"),
+    ("\ufeff1 2\r\n2 3\r\n", [], "1 2\n2 3\n#\n"),
     ("1 2 7\n2 3 8\n", ["--format", "edgelist"], "1 2\n2 3\n#\n"),
     ("1 2 7\n2 3 8\n", ["--format", "adjlist"], "1 2\n1 7\n2 3\n2 8\n#\n"),
     ('graph [ node [ id 1 label "a b" ] node [ id 2 label "a_b" ] node [ id 3 label "c" ]\n'
