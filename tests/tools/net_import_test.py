@@ -92,6 +92,7 @@ long_name = "x" * 80
 failing = [
     ("1 2 7\n2 3 8\n", [], r"standard input line 1: every line has 3 columns.*--format edgelist"),
     ("a b\nc {}\n", [], r"line 2: one name before the data column"),
+    ("# source,target\n1,2\n2,3\n", [], r"line 2: every line holds one name, so there is no edge"),
     ('<graphml><graph><node id="a b"/></graph></graphml>', [], r"line 1: the name \"a b\" holds a blank.*--blanks"),
     ("a b\nc #d\n", ["--format", "adjlist"], r"line 2: the name \"#d\" begins with #"),
     (f"a b\n\nb {long_name}\n", [], r"line 3: the name beginning \"x{20}\.\.\.\" is longer than 79"),
