@@ -190,6 +190,16 @@ try:
     def foreign_trace(d):
         write(os.path.join(d, "TRACE"), "edge (a, b)\n")
 
+    def tail_only(d):
+        # The distribution alone saved, as "netcycles | tail" keeps it.
+        path = os.path.join(d, "stdout")
+        with open(path) as f:
+            text = f.read()
+        write(path, text[text.index("Cycle length distribution;"):])
+
+    def caption(f):
+        return next(t.get_text() for t in f.texts if "physical length = " in t.get_text())
+
     ring = "".join(f"{i} {i % 1001 + 1}\n" for i in range(1, 1002))
     mini = open(os.path.join(source, "examples", "mini", "network.txt")).read()
     edge_cases = [
@@ -210,6 +220,10 @@ try:
          lambda f: "found before the interruption" in texts(f.axes[0])),
         ("bounded", mini, True, None, ["--max-length", "9"],
          "cycles of more than 9 points were not counted", lambda f: f.axes[0].patches),
+        ("parameters-from-trace", mini, True, tail_only, [], None,
+         lambda f: "N = 5, v_a = 1" in caption(f)),
+        ("parameters-unknown", mini, True, lambda d: (tail_only(d), foreign_trace(d)), [], None,
+         lambda f: "parameters not known" in caption(f)),
         ("foreign-trace", mini, True, foreign_trace, [], None,
          lambda f: "not this run's" in texts(f.axes[2]) and f.axes[1].patches),
     ]
