@@ -7,8 +7,9 @@ after it, up to the next command or the end of the block, its output.
 Manual pages: the same, in the rendered EXAMPLES section.
 
 Each document runs in a fresh directory that holds a copy of examples/ and
-tools/, with the built programs first on PATH; one shell runs all of its
-commands in turn, so "cd" carries over from block to block.
+tools/, with the built programs and that copy of tools/ first on PATH; one
+shell runs all of its commands in turn, so "cd" carries over from block to
+block.
 
 Usage: check_sessions.py SOURCE_DIR BIN_DIR... -- DOCUMENT...
 """
@@ -83,7 +84,9 @@ def replay(steps, source, bins, workdir):
     for i, (command, _) in enumerate(steps):
         out = shlex.quote(os.path.join(outputs, str(i)))
         script.append(f"{{ {command}\n}} >{out} 2>&1 </dev/null")
-    env = dict(os.environ, LC_ALL="C", PATH=os.pathsep.join(bins + [os.environ["PATH"]]))
+    # The tools by name too, as an installed copy has them.
+    path = bins + [os.path.join(workdir, "tools"), os.environ["PATH"]]
+    env = dict(os.environ, LC_ALL="C", PATH=os.pathsep.join(path))
     subprocess.run(["bash", "-c", "\n".join(script)], env=env, check=False)
     results = []
     for i in range(len(steps)):

@@ -15,10 +15,10 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 ||
   { cat "$work/install.log"; echo "FAIL: cmake --install"; exit 1; }
 
-for file in bin/netreduce bin/netcycles bin/plot-cycles; do
+for file in bin/netreduce bin/netcycles bin/plot-cycles bin/net-import; do
   [[ -x $prefix/$file ]] || fail "$file is not installed as an executable"
 done
-for page in netreduce netcycles; do
+for page in netreduce netcycles plot-cycles net-import; do
   [[ -f $prefix/share/man/man1/$page.1 ]] || fail "share/man/man1/$page.1 is not installed"
   # Found by name under the prefix, as "man netreduce" finds it on MANPATH.
   LC_ALL=C MANWIDTH=80 man -M "$prefix/share/man" "$page" 2>/dev/null | grep -q "^NAME" ||
@@ -42,6 +42,10 @@ for file in reduce/stdout reduce/TRACE reduce/REDUCED cycles/stdout cycles/TRACE
   cmp -s "$work/installed/$file" "$work/built/$file" || fail "installed and built runs differ in $file"
 done
 grep -qx 'length\[9\] = 2' "$work/installed/cycles/stdout" || fail "installed netcycles found other cycles"
+# The installed import tool reads a file the way the source's does.
+printf '1 2 {}\n2 3 {}\n' >"$work/edges.txt"
+[[ $(PATH=$prefix/bin:$PATH net-import "$work/edges.txt") == $'1 2\n2 3\n#' ]] ||
+  fail "installed net-import wrote another network"
 
 ((failures == 0)) && echo "installed into $prefix and ran netreduce and netcycles from there"
 exit $((failures > 0))
