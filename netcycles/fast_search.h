@@ -22,15 +22,10 @@
 #include "netcycles/path_bound.h"
 #include "netcycles/physical_length.h"
 #include "netcycles/search_globals.h"
+#include "network/build_variants.h"
 #include "network/points.h"
 #include "network/streams.h"
 #include "setlib/setmanager.h"
-
-#ifndef NET_NO_PRUNING
-constexpr bool PRUNE_DEAD_BRANCHES = true;
-#else
-constexpr bool PRUNE_DEAD_BRANCHES = false;
-#endif
 
 // The state of the search from one start point, kept in flat arrays.
 struct search_state {
@@ -385,7 +380,7 @@ int chordless_cycles_fast(setlib::setid points, int* length, setlib::setmanager<
     manager.add_index_to_set(s, PROCESSED_NODES);
   }
 
-  return run_census(starts, static_cast<int>(starts.size()), length, manager);
+  return run_census(starts, length, manager);
 }
 
 #endif
