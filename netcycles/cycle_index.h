@@ -24,51 +24,33 @@
 #include <cstdint>
 #include <vector>
 
+#include "netcycles/compact_adjacency.h"
+#include "netcycles/point_hash.h"
 #include "netcycles/slot_tables.h"
 #include "setlib/setmanager.h"
 
-// Neighbour lists in ascending element index, one contiguous array.
-struct compact_adjacency {
-  std::vector<int> offsets;  // neighbours of v: targets[offsets[v] .. offsets[v + 1])
-  std::vector<int> targets;
+// Sets a flag for a scope and restores what it was when the scope ends.
+class scoped_flag {
+ public:
+  scoped_flag(char& flag, char value) : flag(flag), saved(flag) { flag = value; }
+  ~scoped_flag() { flag = saved; }
+  scoped_flag(const scoped_flag&) = delete;
+  scoped_flag& operator=(const scoped_flag&) = delete;
 
-  template <class T, class NbhdOf>
-  void build(setlib::setmanager<T>& manager, int n, NbhdOf nbhd_of) {
-    offsets.assign(static_cast<std::size_t>(n) + 1, 0);
-    targets.clear();
-    for (int v = 0; v < n; ++v) {
-      manager.for_each_index(nbhd_of(v), [&](int w) { targets.push_back(w); });
-      offsets[static_cast<std::size_t>(v) + 1] = static_cast<int>(targets.size());
-    }
-  }
-  const int* begin(int v) const { return targets.data() + offsets[static_cast<std::size_t>(v)]; }
-  const int* end(int v) const { return targets.data() + offsets[static_cast<std::size_t>(v) + 1]; }
+ private:
+  char& flag;
+  const char saved;
 };
-
-// A 64-bit summary of a set of points, one bit per point modulo 64: a set
-// with a bit that another lacks is not inside it.
-inline std::uint64_t point_bit(int point) { return 1ull << (static_cast<unsigned>(point) & 63u); }
-
-// Order-independent hash of a set of points: the sum of mix(point).
-inline std::uint64_t mix_point(int point) {
-  std::uint64_t x = static_cast<std::uint64_t>(point) + 0x9e3779b97f4a7c15ull;
-  x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
-  x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
-  return x ^ (x >> 31);
-}
 
 class cycle_index {
  public:
-  // `on_path` marks the points of the search path, which are the points of
-  // every cycle offered.
   // With `chords_in_order`, every offered path leaves each point p_a for
   // its successor before any chord end p_x of p_a that follows later on
   // the path (p_(a+1) < p_x, the second point counted as a p_a): then no
   // induced path need be listed for a cycle with chords.
-  cycle_index(const compact_adjacency& graph, int points, std::vector<char>& on_path,
-              bool chords_in_order)
-      : adjacency(graph), chords_in_scan_order(chords_in_order), in_cycle(on_path),
-        path_links(static_cast<std::size_t>(points), 0),
+  cycle_index(const compact_adjacency& graph, int points, bool chords_in_order)
+      : adjacency(graph), chords_in_scan_order(chords_in_order),
+        links_to_route(static_cast<std::size_t>(points), 0),
         on_route(static_cast<std::size_t>(points), 0) {}
 
   // Starts the collection of a new start point.
@@ -79,8 +61,8 @@ class cycle_index {
   }
 
   // Offers the cycle whose points are path[0..size), the start point first,
-  // marked in `on_path`, with its hash and whether its points have links
-  // besides the cycle's own,
+  // with its hash and whether its points have links besides the cycle's
+  // own; `in_cycle` flags exactly its points (the search path's marks),
   // with the outcome of offering its set to the collection and comparing it
   // with every member in ascending slot: a set is created for it (the slot
   // that the literal search's copy takes), the members that contain it are
@@ -90,13 +72,13 @@ class cycle_index {
   // as it was.
   template <class T>
   void offer(const int* path, int size, std::uint64_t hash, bool has_chord,
-             setlib::setmanager<T>& manager) {
+             std::vector<char>& in_cycle, setlib::setmanager<T>& manager) {
     // Members that contain the cycle: an equal one, or chorded ones.
     std::vector<int>& containing = scratch_slots;
     containing.clear();
     offered_bits = 0;
     for (int k = 0; k < size; ++k) offered_bits |= point_bit(path[k]);
-    const int equal = find_equal(size, hash, manager);
+    const int equal = find_equal(size, hash, in_cycle, manager);
     if (equal >= 0) containing.push_back(equal);
     if (chorded_count > 0)
       chorded_with(path, size).any_holding(offered_bits, [&](int slot) {
@@ -104,7 +86,7 @@ class cycle_index {
         return false;
       });
     const bool keep =
-        !containing.empty() || !has_chord || !holds_member_inside(path, size, manager);
+        !containing.empty() || !has_chord || !holds_member_inside(path, size, in_cycle, manager);
     if (!keep) return;
 
     const setlib::setid cycle = manager.create_set();
@@ -126,9 +108,10 @@ class cycle_index {
     return setlib::setid{slot, manager.get_univ_id()};
   }
 
-  // Whether the member in `slot` lies inside the marked cycle.
+  // Whether the member in `slot` lies inside the cycle flagged in `in_cycle`.
   template <class T>
-  bool inside_cycle(int slot, setlib::setmanager<T>& manager) const {
+  bool inside_cycle(int slot, const std::vector<char>& in_cycle,
+                    setlib::setmanager<T>& manager) const {
     if ((bits_of_slot[static_cast<std::size_t>(slot)] & ~offered_bits) != 0) return false;
     bool inside = true;
     manager.for_each_index(id(slot, manager), [&](int v) { inside = inside && in_cycle[v]; });
@@ -146,10 +129,12 @@ class cycle_index {
   }
 
   template <class T>
-  int find_equal(int size, std::uint64_t hash, setlib::setmanager<T>& manager) const {
+  int find_equal(int size, std::uint64_t hash, const std::vector<char>& in_cycle,
+                 setlib::setmanager<T>& manager) const {
     int equal = -1;
     by_hash.any_of(hash, [&](int slot) {
-      if (manager.get_set_cardinality(id(slot, manager)) != size || !inside_cycle(slot, manager))
+      if (manager.get_set_cardinality(id(slot, manager)) != size ||
+          !inside_cycle(slot, in_cycle, manager))
         return false;
       equal = slot;
       return true;
@@ -215,7 +200,8 @@ class cycle_index {
   // member, or a chordless one, which is an induced path between the two
   // neighbours of the start point in the cycle, closed through the start.
   template <class T>
-  bool holds_member_inside(const int* path, int size, setlib::setmanager<T>& manager) {
+  bool holds_member_inside(const int* path, int size, std::vector<char>& in_cycle,
+                           setlib::setmanager<T>& manager) {
     // The points of the cycle other than the start hold an induced path Q
     // from its last point to its second; the start closes Q into a
     // chordless cycle. When the last point comes first among the start's
@@ -232,12 +218,12 @@ class cycle_index {
     if (chords_in_scan_order) return false;
     // Only members with the same two neighbours of the start can lie inside.
     const member_list& candidates = members_with(path, size);
-    const auto inside = [&](int slot) { return inside_cycle(slot, manager); };
+    const auto inside = [&](int slot) { return inside_cycle(slot, in_cycle, manager); };
     if (candidates.size() > 16) {
       if (chorded_count > 0 && chorded_with(path, size).any_inside(offered_bits, inside)) return true;
       const int budget = 4 * static_cast<int>(candidates.size());
       int steps = 0;
-      const int found = find_induced_path(path, size, manager, budget, steps);
+      const int found = find_induced_path(path, size, in_cycle, manager, budget, steps);
       if (found >= 0) return found == 1;
     }
     // Few candidates, or too many induced paths to list: look at each.
@@ -248,16 +234,17 @@ class cycle_index {
   // cycle's points other than the start, and looks each closed cycle up
   // among the members. 1 found, 0 none, -1 over budget.
   template <class T>
-  int find_induced_path(const int* path, int size, setlib::setmanager<T>& manager, int budget,
-                        int& steps) {
+  int find_induced_path(const int* path, int size, std::vector<char>& in_cycle,
+                        setlib::setmanager<T>& manager, int budget, int& steps) {
     const int start = path[0];
     const int from = path[1];
     const int to = path[size - 1];
-    in_cycle[start] = 0;
+    // Routes keep off the start while they are listed.
+    const scoped_flag start_left_out(in_cycle[static_cast<std::size_t>(start)], 0);
     // Plain pointers: the flags are chars, through which any store could
     // change a vector's own fields as far as the compiler knows.
     const char* const cycle = in_cycle.data();
-    const int* const links = path_links.data();
+    const int* const links = links_to_route.data();
     const char* const routed = on_route.data();
     // A route holds cycle points other than the start, each at most once.
     scratch_route.resize(static_cast<std::size_t>(size));
@@ -302,7 +289,6 @@ class cycle_index {
       touch(u, +1);
     }
     for (; last_at >= 0; --last_at) touch(route[last_at], -1);
-    in_cycle[start] = 1;
     return result;
   }
 
@@ -310,7 +296,7 @@ class cycle_index {
   // its links to route points.
   void touch(int v, int delta) {
     on_route[v] = delta > 0;
-    int* const links = path_links.data();
+    int* const links = links_to_route.data();
     for (const int* w = adjacency.begin(v); w != adjacency.end(v); ++w) links[*w] += delta;
   }
 
@@ -344,8 +330,7 @@ class cycle_index {
   std::vector<int> place_in_chorded;
   std::uint64_t offered_bits = 0;  // of the cycle being offered
   long long chorded_count = 0;
-  std::vector<char>& in_cycle;
-  std::vector<int> path_links;
+  std::vector<int> links_to_route;  // of each point to the route's points
   std::vector<char> on_route;
   std::vector<int> scratch_slots;
   std::vector<int> scratch_route;

@@ -5,15 +5,14 @@
 #define NETCYCLES_CYCLE_REPORT_H
 
 #include <iostream>
-#include <optional>
+#include <vector>
 
 #include "netcycles/census_lines.h"
-#include "netcycles/physical_length.h"
 #include "netcycles/search_globals.h"
 #include "network/interrupts.h"
-#include "network/points.h"
 #include "network/set_printer.h"
 #include "network/streams.h"
+#include "setlib/listing.h"
 #include "setlib/setmanager.h"
 
 // How far the search and the census have come, for the messages of a run
@@ -31,38 +30,29 @@ void write_begin_lines(int s, setlib::setmanager<T>& manager) {
   stop_if_requested();
   ++PROGRESS.start_points_begun;
   trace << "BEGIN cycle from ";
-  print_point(trace, s, POINT[s].name, manager);
+  print_point(trace, s, manager);
   trace << std::endl;
   std::cout << "BEGIN cycle from ";
-  print_point(std::cout, s, POINT[s].name, manager);
+  print_point(std::cout, s, manager);
   std::cout << std::endl;
 }
 
 // Counts and measures the kept cycles of every start point, in ascending
 // set slot, and releases the collections; returns the largest size.
-template <class T, class Starts>
-int run_census(const Starts& starts, int count, int* length, setlib::setmanager<T>& manager) {
+template <class T>
+int run_census(const std::vector<int>& starts, int* length, setlib::setmanager<T>& manager) {
   int largest = 0;
   PROGRESS.census_started = true;
-  // Made in the fast build only: the literal one formats through the streams.
-  std::optional<census_lines> lines;
-  if (!LITERAL_PATHS) lines.emplace(manager);
-  for (int k = 0; k < count; ++k) {
-    const int s = starts[k];
-    setlib::setid* cycles = nullptr;
-    const int kept = manager.get_col_setids(cycles, S_SET[s]);
-    for (int j = 0; j < kept; ++j) {
+  census_lines lines(manager);
+  for (const int s : starts) {
+    for (const setlib::setid cycle : setlib::setids_of(S_SET[s], manager)) {
       stop_if_requested();
-      const int size = manager.get_set_cardinality(cycles[j]);
+      const int size = manager.get_set_cardinality(cycle);
       if (size > largest) largest = size;
       ++length[size];
-      if (LITERAL_PATHS)
-        calculate_length(size, cycles[j], manager);
-      else
-        lines->write(size, cycles[j], manager);
+      lines.write(size, cycle, manager);
       ++PROGRESS.cycles_measured;
     }
-    delete[] cycles;
     manager.destroy_col(S_SET[s]);
   }
   return largest;

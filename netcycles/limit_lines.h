@@ -1,7 +1,7 @@
-// The two lines written when a path would pass MAX_LENGTH, formatted by
-// hand: the same bytes and the same flushes as the stream form (the set
-// layout of print_names), one write a flushed line. A ring of thousands of
-// points writes them for every start point, a flush every twelve names.
+// The two lines written when a path would pass MAX_LENGTH, built in a
+// string: the same bytes and the same flushes as the stream form, one write
+// a flushed line. A ring of thousands of points writes them for every start
+// point, a flush every twelve names.
 #ifndef NETCYCLES_LIMIT_LINES_H
 #define NETCYCLES_LIMIT_LINES_H
 
@@ -12,6 +12,7 @@
 
 #include "netcycles/line_text.h"
 #include "netcycles/search_globals.h"
+#include "network/set_printer.h"
 #include "network/streams.h"
 #include "setlib/setmanager.h"
 
@@ -35,7 +36,8 @@ inline void marked_points_ascending(const std::vector<char>& on_path, int next,
     if (marks[i] || i == extra) points.push_back(static_cast<int>(i));
 }
 
-// Writes the limit lines for the path of the points in `points`, ascending.
+// Writes the limit lines for the path of the points in `points`,
+// ascending: the set layout of print_names, built line by line.
 template <class T>
 void write_limit_lines(const std::vector<int>& points, setlib::setmanager<T>& manager) {
   static std::string line;
@@ -43,18 +45,17 @@ void write_limit_lines(const std::vector<int>& points, setlib::setmanager<T>& ma
   line += decimal_text(MAX_LENGTH);
   line += '\n';
   write_flushed_line(trace, line);
-  line.assign("cycle_prefix = {");
-  const std::size_t count = points.size();
-  for (std::size_t i = 0; i < count; ++i) {
-    if ((i + 1) % 12 == 0) {
-      line += '\n';
-      write_flushed_line(trace, line);
-      line.assign("\t");
-    }
-    line += manager.element_at(points[i]);
-    if (i + 1 < count) line += ", ";
-  }
-  line += "}\n";
+  line.assign("cycle_prefix = ");
+  lay_out_names(
+      static_cast<int>(points.size()),
+      [&](int k) -> const T& { return manager.element_at(points[static_cast<std::size_t>(k)]); },
+      [&](const auto& text) { line += text; },
+      [&] {
+        line += '\n';
+        write_flushed_line(trace, line);
+        line.clear();
+      });
+  line += '\n';
   write_flushed_line(trace, line);
 }
 

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "netreduce/subsumption.h"
-#include "network/paths.h"
 #include "network/points.h"
 #include "network/set_printer.h"
 #include "network/streams.h"
@@ -17,20 +16,17 @@ struct logging_reader {
   }
 
   template <class T>
-  static void new_point(int i, const std::string& name, setlib::setmanager<T>& manager) {
+  static void new_point(int i, const std::string&, setlib::setmanager<T>& manager) {
     S_SET[i].size = 1;
     S_SET[i].subsumed = manager.create_set();
-    if (LITERAL_PATHS)
-      manager.add_to_set(name, S_SET[i].subsumed);
-    else
-      manager.add_index_to_set(i, S_SET[i].subsumed);
+    manager.add_index_to_set(i, S_SET[i].subsumed);
   }
 
   template <class T>
   static void end_of_network(int n, setlib::setmanager<T>& manager) {
     trace << "point neighborhoods \n";
     for (int i = 0; i < n; ++i) {
-      print_point(trace, i, POINT[i].name, manager);
+      print_point(trace, i, manager);
       trace << " -> ";
       print_set_elements(trace, POINT[i].NBHD, manager);
       trace << "   subsumed = ";

@@ -5,7 +5,6 @@
 
 #include <ostream>
 
-#include "network/paths.h"
 #include "setlib/setmanager.h"
 
 // A line whose first name begins with "#" would end the network when the
@@ -20,27 +19,16 @@ void write_edge(std::ostream& out, const T& p, const T& q) {
     out << p << " " << q << std::endl;
 }
 
+// `name` holds the point alone. Element indices come straight from the
+// sets: the order in the universe is the order of the names.
 template <class T>
 void output_neighborhood(std::ostream& out, setlib::setid name, setlib::setid nbhd,
                          setlib::setmanager<T>& manager) {
-  if (!LITERAL_PATHS) {
-    // Element indices straight from the sets, with no lookups by name.
-    int p = -1;
-    manager.for_each_index(name, [&](int i) { p = i; });
-    manager.for_each_index(nbhd, [&](int q) {
-      if (q > p) write_edge(out, manager.element_at(p), manager.element_at(q));
-    });
-    return;
-  }
-  T point_name{};
-  manager.get_first_element(point_name, name);
-  const int p = manager.index_in_universe(point_name);
-  T* neighbours = nullptr;
-  const int count = manager.get_set_elements(neighbours, nbhd);
-  for (int k = 0; k < count; ++k)
-    if (manager.index_in_universe(neighbours[k]) > p)
-      write_edge(out, point_name, neighbours[k]);
-  delete[] neighbours;
+  int p = -1;
+  manager.for_each_index(name, [&](int i) { p = i; });
+  manager.for_each_index(nbhd, [&](int q) {
+    if (q > p) write_edge(out, manager.element_at(p), manager.element_at(q));
+  });
 }
 
 #endif

@@ -5,8 +5,8 @@
 
 #include <iostream>
 
+#include "netreduce/neighbour_lists.h"
 #include "netreduce/subsumption.h"
-#include "netreduce/fast_pass.h"
 #include "netreduce/subsumption_pass.h"
 #include "network/initial_report.h"
 #include "network/interrupts.h"
@@ -18,6 +18,17 @@ const int MAX_PASSES = 50;
 
 // Passes run to their end, for messages about a run cut short.
 extern int PASSES_COMPLETED;
+// Writes the NBHD set of point p: from the fast pass's neighbour lists,
+// which equal the sets, once that pass has built them.
+template <class T>
+void print_neighbourhood(std::ostream& out, int p, setlib::setmanager<T>& manager) {
+  const neighbour_lists& adjacency = reduction_neighbours();
+  if (!adjacency.ready()) {
+    print_set_elements(out, POINT[p].NBHD, manager);
+    return;
+  }
+  print_index_list(out, adjacency.of(p), static_cast<int>(adjacency.of(p).size()), manager);
+}
 
 // Runs passes until one deletes nothing or MAX_PASSES have run; returns the
 // point list that matches ALL_POINTS afterwards.
@@ -39,7 +50,7 @@ point_list run_passes(point_list current, setlib::setmanager<T>& manager) {
     trace << "{point}[size] -> {neighborhood}\n";
     int total = 0;
     for (int p : current.indices) {
-      print_point(trace, p, POINT[p].name, manager);
+      print_point(trace, p, manager);
       trace << "[" << S_SET[p].size << "] ";
       print_set_elements(trace, S_SET[p].subsumed, manager);
       trace << "\t -> ";
@@ -60,8 +71,9 @@ void print_final_report(const point_list& current, setlib::setmanager<T>& manage
   std::cout << "{point}[size] -> {neighborhood}\n";
   int directed_edges = 0;
   for (int p : current.indices) {
-    print_point(std::cout, p, POINT[p].name, manager);
-    std::cout << "[" << S_SET[p].size << "]" << " -> ";
+    print_point(std::cout, p, manager);
+    std::cout << "[" << S_SET[p].size << "]"
+              << " -> ";
     print_neighbourhood(std::cout, p, manager);
     std::cout << std::endl;
     directed_edges += manager.get_set_cardinality(POINT[p].NBHD);
@@ -69,8 +81,9 @@ void print_final_report(const point_list& current, setlib::setmanager<T>& manage
   std::cout << directed_edges << " directed edges in reduced network\n";
   std::cout << "\n{point}[size] -> {subsumed points}\n";
   for (int p : current.indices) {
-    print_point(std::cout, p, POINT[p].name, manager);
-    std::cout << "[" << S_SET[p].size << "]" << " -> ";
+    print_point(std::cout, p, manager);
+    std::cout << "[" << S_SET[p].size << "]"
+              << " -> ";
     print_set_elements(std::cout, S_SET[p].subsumed, manager);
     std::cout << std::endl;
   }

@@ -5,8 +5,8 @@
 #include "setlib/setmanager.h"
 
 struct subsumption {
-  int size;                 // points of the network as read that this point stands for
-  setlib::setid subsumed;   // those points, itself included
+  int size;                // points of the network as read that this point stands for
+  setlib::setid subsumed;  // those points, itself included
 };
 
 extern subsumption S_SET[];

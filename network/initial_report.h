@@ -7,6 +7,7 @@
 
 #include "network/points.h"
 #include "network/set_printer.h"
+#include "setlib/listing.h"
 
 struct point_list {
   int count = 0;
@@ -17,11 +18,9 @@ template <class T>
 point_list print_point_list(setlib::setmanager<T>& manager) {
   std::cout << "node element names: ";
   print_set_elements(std::cout, ALL_POINTS, manager);
-  int* indices = nullptr;
   point_list list;
-  list.count = manager.get_set_indices(indices, ALL_POINTS);
-  if (list.count > 0) list.indices.assign(indices, indices + list.count);
-  delete[] indices;
+  list.indices = setlib::indices_of(ALL_POINTS, manager);
+  list.count = static_cast<int>(list.indices.size());
   std::cout << std::endl;
   std::cout << list.count << " points\n";
   return list;
@@ -32,7 +31,7 @@ point_list print_initial_structure(setlib::setmanager<T>& manager) {
   point_list list = print_point_list(manager);
   std::cout << "Initial Neighborhood Structure:\n";
   for (int p : list.indices) {
-    print_point(std::cout, p, POINT[p].name, manager);
+    print_point(std::cout, p, manager);
     std::cout << " -> ";
     print_set_elements(std::cout, POINT[p].NBHD, manager);
     std::cout << std::endl;

@@ -13,7 +13,6 @@
 #include <istream>
 #include <string>
 
-#include "network/paths.h"
 #include "network/points.h"
 #include "network/streams.h"
 #include "network/token_reader.h"
@@ -42,18 +41,12 @@ int add_point(const std::string& name, int& n, setlib::setmanager<T>& manager) {
     std::exit(1);
   }
   const int i = manager.add_to_universe(name);
-  // By index where the index is known: the same sets, without looking the
-  // name up again.
-  if (LITERAL_PATHS)
-    manager.add_to_set(name, ALL_POINTS);
-  else
-    manager.add_index_to_set(i, ALL_POINTS);
+  // By index, the index being known: adding by name gives the same sets
+  // (a property of the set library, tested there).
+  manager.add_index_to_set(i, ALL_POINTS);
   POINT[i].name = manager.create_set();
   POINT[i].NBHD = manager.create_set();
-  if (LITERAL_PATHS)
-    manager.add_to_set(name, POINT[i].name);
-  else
-    manager.add_index_to_set(i, POINT[i].name);
+  manager.add_index_to_set(i, POINT[i].name);
   manager.add_to_col(POINT[i].name, SINGLETONS);
   Variant::new_point(i, name, manager);
   return i;
@@ -97,13 +90,8 @@ int get_network(std::istream& in, setlib::setmanager<T>& manager) {
     if (ia == ib) continue;
     if (manager.is_index_in_set(ia, POINT[ib].NBHD) || manager.is_index_in_set(ib, POINT[ia].NBHD))
       continue;
-    if (LITERAL_PATHS) {
-      manager.add_to_set(a, POINT[ib].NBHD);
-      manager.add_to_set(b, POINT[ia].NBHD);
-    } else {
-      manager.add_index_to_set(ia, POINT[ib].NBHD);
-      manager.add_index_to_set(ib, POINT[ia].NBHD);
-    }
+    manager.add_index_to_set(ia, POINT[ib].NBHD);
+    manager.add_index_to_set(ib, POINT[ia].NBHD);
   }
   Variant::end_of_network(n, manager);
   return n;

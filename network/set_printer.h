@@ -5,21 +5,34 @@
 #include <ostream>
 #include <vector>
 
-#include "network/paths.h"
 #include "setlib/setmanager.h"
 
-// Writes names in the set layout: ", " between names, and a flushed line
-// break and a tab before the 12th, 24th, ... name. `name_of(k)` gives the
-// k-th name of `count`.
+// A line of a set holds this many names at most, the first line one less:
+// the break comes before the 12th, 24th, ... name.
+constexpr int NAMES_PER_LINE = 12;
+
+// The set layout, the one home of its text: "{", the names separated by
+// ", ", "}", and a line break and a tab before the 12th, 24th, ... name.
+// `put(text)` appends text, `line_break()` ends a line with the flush that
+// std::endl makes; `name_of(k)` gives the k-th name of `count`.
+template <class NameOf, class Put, class LineBreak>
+void lay_out_names(int count, NameOf name_of, Put put, LineBreak line_break) {
+  put("{");
+  for (int i = 0; i < count; ++i) {
+    if ((i + 1) % NAMES_PER_LINE == 0) {
+      line_break();
+      put("\t");
+    }
+    put(name_of(i));
+    if (i + 1 < count) put(", ");
+  }
+  put("}");
+}
+
 template <class NameOf>
 void print_names(std::ostream& out, int count, NameOf name_of) {
-  out << "{";
-  for (int i = 0; i < count; ++i) {
-    if ((i + 1) % 12 == 0) out << std::endl << "\t";
-    out << name_of(i);
-    if (i + 1 < count) out << ", ";
-  }
-  out << "}";
+  lay_out_names(
+      count, name_of, [&](const auto& text) { out << text; }, [&] { out << std::endl; });
 }
 
 // Writes the named points of an ascending list of element indices.
@@ -29,16 +42,10 @@ void print_index_list(std::ostream& out, const Indices& indices, int count,
   print_names(out, count, [&](int k) -> const T& { return manager.element_at(indices[k]); });
 }
 
+// The names come straight from the universe, in ascending element index:
+// the names that get_set_elements would copy out, in its order.
 template <class T>
 void print_set_elements(std::ostream& out, setlib::setid s, setlib::setmanager<T>& manager) {
-  if (LITERAL_PATHS) {
-    T* names = nullptr;
-    const int k = manager.get_set_elements(names, s);
-    print_names(out, k, [&](int i) -> const T& { return names[i]; });
-    delete[] names;
-    return;
-  }
-  // The same names, without copying them out of the universe.
   static std::vector<int> indices;
   indices.clear();
   manager.for_each_index(s, [](int i) { indices.push_back(i); });
@@ -47,11 +54,7 @@ void print_set_elements(std::ostream& out, setlib::setid s, setlib::setmanager<T
 
 // Writes the label of point i, {name}: what printing its `name` set gives.
 template <class T>
-void print_point(std::ostream& out, int i, setlib::setid name, setlib::setmanager<T>& manager) {
-  if (LITERAL_PATHS) {
-    print_set_elements(out, name, manager);
-    return;
-  }
+void print_point(std::ostream& out, int i, setlib::setmanager<T>& manager) {
   out << "{" << manager.element_at(i) << "}";
 }
 

@@ -9,11 +9,7 @@ namespace setlib {
 
 template <class T>
 void setmanager<T>::copy_set(setid a, setid b) {
-  if (!own(a) || !own(b)) {
-    detail::report("\n__setmanager::copy_set(setid):\n\t",
-                   "The specified set is not from this universe! Set not copied!\n");
-    return;
-  }
+  if (foreign(a, b, "\n__setmanager::copy_set(setid):\n\t", "Set not copied!")) return;
   if (a.slot == b.slot) {
     (void)sets[a.slot];  // a stale slot is still fatal
     return;
@@ -39,11 +35,8 @@ setid setmanager<T>::create_set(setid b) {
 
 template <class T>
 setid setmanager<T>::union_sets(setid a, setid b) {
-  if (!own(a) || !own(b)) {
-    detail::report("\n__setmanager::union_sets(setid, setid):\n\t",
-                   "The specified set is not from this universe! Union not performed!\n");
+  if (foreign(a, b, "\n__setmanager::union_sets(setid, setid):\n\t", "Union not performed!"))
     return setid{-1, -1};
-  }
   if (sets[a.slot].nwords > sets[b.slot].nwords) std::swap(a, b);
   // create_set may grow the table and move every record, so records are
   // fetched again after it.
@@ -65,11 +58,8 @@ setid setmanager<T>::union_sets(setid a, setid b) {
 
 template <class T>
 int setmanager<T>::is_subset(setid a, setid b) {
-  if (!own(a) || !own(b)) {
-    detail::report("\n__setmanager::is_subset(setid, setid):\n\t",
-                   "The specified set is not from this universe! Subset query not done!\n");
+  if (foreign(a, b, "\n__setmanager::is_subset(setid, setid):\n\t", "Subset query not done!"))
     return -1;
-  }
   if (a.slot == b.slot) return 1;
   const set& x = sets[a.slot];
   const set& y = sets[b.slot];
@@ -86,11 +76,9 @@ int setmanager<T>::is_subset(setid a, setid b) {
 
 template <class T>
 int setmanager<T>::are_sets_equal(setid a, setid b) {
-  if (!own(a) || !own(b)) {
-    detail::report("\n__setmanager::are_sets_equal(setid, setid):\n\t",
-                   "The specified set is not from this universe! Equality query not done!\n");
+  if (foreign(a, b, "\n__setmanager::are_sets_equal(setid, setid):\n\t",
+              "Equality query not done!"))
     return -1;
-  }
   if (a.slot == b.slot) return 1;
   const set* x = &sets[a.slot];
   const set* y = &sets[b.slot];
@@ -105,11 +93,9 @@ int setmanager<T>::are_sets_equal(setid a, setid b) {
 
 template <class T>
 int setmanager<T>::do_sets_intersect(setid a, setid b) {
-  if (!own(a) || !own(b)) {
-    detail::report("\n__setmanager::do_sets_intersect(setid, setid):\n\t",
-                   "The specified set is not from this universe! Intersect query not done!\n");
+  if (foreign(a, b, "\n__setmanager::do_sets_intersect(setid, setid):\n\t",
+              "Intersect query not done!"))
     return -1;
-  }
   const set* x = &sets[a.slot];
   const set* y = &sets[b.slot];
   if (x->nwords > y->nwords) std::swap(x, y);
@@ -122,21 +108,15 @@ int setmanager<T>::do_sets_intersect(setid a, setid b) {
 
 template <class T>
 int setmanager<T>::get_set_cardinality(setid s) {
-  if (!own(s)) {
-    detail::report("\n__setmanager::get_set_cardinality(setid):\n\t",
-                   "The specified set is not from this universe! Cardinality not returned!\n");
+  if (foreign(s, "\n__setmanager::get_set_cardinality(setid):\n\t", "Cardinality not returned!"))
     return -1;
-  }
   return sets[s.slot].cardinality;
 }
 
 template <class T>
 int setmanager<T>::compute_cardinality(setid s) {
-  if (!own(s)) {
-    detail::report("\n__setmanager::compute_cardinality(setid):\n\t",
-                   "The specified set is not from this universe! Can not compute cardinality!\n");
+  if (foreign(s, "\n__setmanager::compute_cardinality(setid):\n\t", "Can not compute cardinality!"))
     return -1;
-  }
   set& record = sets[s.slot];
   const int* words = record.words.raw();
   int total = 0;
@@ -147,11 +127,7 @@ int setmanager<T>::compute_cardinality(setid s) {
 
 template <class T>
 void setmanager<T>::make_set_empty(setid s) {
-  if (!own(s)) {
-    detail::report("\n__setmanager::make_set_empty(setid):\n\t",
-                   "The specified set is not from this universe! Set not made empty!\n");
-    return;
-  }
+  if (foreign(s, "\n__setmanager::make_set_empty(setid):\n\t", "Set not made empty!")) return;
   set& record = sets[s.slot];
   record.cardinality = 0;
   int* words = record.words.raw();

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <new>
+#include <string>
 
 #include "setlib/dynamicarray.h"
 #include "setlib/records.h"
@@ -26,63 +27,112 @@ namespace detail {
 
 inline void report(const char* header, const char* message) { std::cerr << header << message; }
 
-inline int count_bits(int word) {
-  return __builtin_popcount(static_cast<std::uint32_t>(word));
+// The refusal of an id of another manager: `kind` is "set" or "col".
+inline void report_foreign(const char* header, const char* kind, const char* outcome) {
+  const std::string message =
+      std::string("The specified ") + kind + " is not from this universe! " + outcome + "\n";
+  report(header, message.c_str());
 }
+
+inline int count_bits(int word) { return __builtin_popcount(static_cast<std::uint32_t>(word)); }
 
 }  // namespace detail
 
+// Rules that hold for every operation below:
+// - An id of another manager (its univ_id differs) is refused: a diagnostic
+//   on standard error, nothing changed, and the int operations return -1.
+// - An id whose slot is not in use (destroyed, or never handed out) ends the
+//   process with status 1 through the slot array's diagnostic on standard
+//   output; so does running out of memory.
+// - Arrays handed out by the listing operations (get_set_indices,
+//   get_set_elements, get_col_setids) belong to the caller, who releases
+//   them with delete[]; setlib/listing.h gives the same as vectors.
+// - A named universe starts from `elems` (or empty) and grows by
+//   add_to_universe; a default universe (init_size < 0) has no names, and the
+//   operations by name refuse it with a diagnostic.
 template <class T>
 class setmanager {
  public:
+  // Ends the process when init_size > 0 and elems is null or holds duplicates.
   setmanager(int init_size, T* elems);
   ~setmanager() = default;
   setmanager(const setmanager&) = delete;
   setmanager& operator=(const setmanager&) = delete;
 
+  // A new empty set, in the slot that the slot array hands out next.
   setid create_set();
+  // Frees the set's slot; later use of the id ends the process.
   void destroy_set(setid s);
+  // The element index of elem, -1 when it is not in the universe (quietly)
+  // or the universe is a default one (with a diagnostic).
   int index_in_universe(T elem);
+  // The new element's index, -1 (with a diagnostic) when it is there already
+  // or the universe is a default one. Ends the process when out of memory.
   int add_to_universe(T elem);
+  // Adds the element by name; a diagnostic, nothing added, when it is unknown.
   void add_to_set(T elem, setid s);
+  // Adds element index i; a diagnostic, nothing added, when i is out of range.
   void add_index_to_set(int i, setid s);
+  // Removes element index i; a diagnostic when i is out of range.
   void remove_index_from_set(int i, setid s);
+  // 1 when i is in s, 0 when not, -1 (with a diagnostic) when i is out of range.
   int is_index_in_set(int i, setid s);
+  // Hands out a new array of the member indices, ascending; returns their count.
   int get_set_indices(int*& out, setid s);
+  // Hands out a new array of the members' elements, by ascending index; returns their count.
   int get_set_elements(T*& out, setid s);
+  // Stores the element of the lowest member and returns 1; 0 for an empty set.
   int get_first_element(T& out, setid s);
 
+  // A new empty collection.
   colid create_col();
+  // Frees the collection's slot, not its sets; later use of the id ends the process.
   void destroy_col(colid c);
+  // Adds the set's slot to the collection (the set itself is not copied).
   void add_to_col(setid s, colid c);
+  // Takes the set's slot out of the collection; the set lives on.
   void remove_setid_from_col(setid s, colid c);
+  // Hands out a new array of the collection's sets, in ascending slot; returns their count.
   int get_col_setids(setid*& out, colid c);
 
   // Set algebra and queries.
+  // Makes a equal to b.
   void copy_set(setid a, setid b);
+  // A new set equal to b.
   setid create_set(setid b);
+  // A new set, a and b united; {-1, -1} for a foreign id.
   setid union_sets(setid a, setid b);
+  // 1 when every member of a is in b, else 0.
   int is_subset(setid a, setid b);
+  // 1 when a and b have the same members, else 0.
   int are_sets_equal(setid a, setid b);
+  // 1 when a and b share a member, else 0.
   int do_sets_intersect(setid a, setid b);
+  // The number of members, as kept.
   int get_set_cardinality(setid s);
+  // Counts the members again from the words, keeps and returns the count.
   int compute_cardinality(setid s);
+  // Removes every member.
   void make_set_empty(setid s);
 
+  // The word and the bit within it that hold element index e.
   static int int_pos(int e) { return e / INT_BITS; }
   static int bit_pos(int e) { return e % INT_BITS; }
-  // Built in unsigned arithmetic: bit 31 is the sign bit of the word.
+  // The word with only `bit` set, built in unsigned arithmetic: bit 31 is the sign bit.
   static int compute_mask(int bit) { return static_cast<int>(1u << bit); }
 
+  // The id that this manager's sets and collections carry.
   int get_univ_id() const { return univ_id; }
+  // Elements in the universe (a named one), or the size given (a default one).
   int get_universe_size() const { return universe_size; }
+  // Words in use by the set, members at 32 * nwords and above being absent.
   int get_nwords(setid s) { return sets[s.slot].nwords; }
 
-  // The element with element index i of a named universe.
+  // The element with element index i of a named universe; i is not checked.
   const T& element_at(int i) { return universe[i]; }
 
   // Calls visit(i) for every member index i in ascending order, without
-  // handing out an array. A foreign set visits nothing.
+  // handing out an array. A foreign set visits nothing, quietly.
   template <class Visit>
   void for_each_index(setid s, Visit visit) {
     if (!own(s)) return;
@@ -98,6 +148,7 @@ class setmanager {
       }
     }
   }
+  // Words in use by the collection.
   int get_col_nwords(colid c) { return cols[c.slot].nwords; }
 
   // Switches element lookup between the hash index and the plain scan from
@@ -109,11 +160,29 @@ class setmanager {
       for (int i = 0; i < universe_size; ++i) lookup.insert(universe[i], i);
   }
 
+  // Managers made so far in this process; the next one's univ_id.
   static int univcount;
 
  private:
   bool own(setid s) const { return s.univ_id == univ_id; }
   bool own(colid c) const { return c.univ_id == univ_id; }
+  // The guard that opens an operation: true, after the diagnostic "The
+  // specified set (col) is not from this universe! <outcome>", when the id
+  // belongs to another manager.
+  bool foreign(setid s, const char* header, const char* outcome) const {
+    if (own(s)) return false;
+    detail::report_foreign(header, "set", outcome);
+    return true;
+  }
+  bool foreign(colid c, const char* header, const char* outcome) const {
+    if (own(c)) return false;
+    detail::report_foreign(header, "col", outcome);
+    return true;
+  }
+  // For two sets: one diagnostic when either is foreign.
+  bool foreign(setid a, setid b, const char* header, const char* outcome) const {
+    return foreign(own(a) ? b : a, header, outcome);
+  }
   bool out_of_range(int i) const { return i < 0 || (universe_size >= 0 && i >= universe_size); }
   // Appends zero words at the end until there are `count`; a word array
   // always hands out position nwords next.
@@ -182,11 +251,7 @@ colid setmanager<T>::create_col() {
 
 template <class T>
 void setmanager<T>::destroy_set(setid s) {
-  if (!own(s)) {
-    detail::report("\n__setmanager::destroy_set(setid):\n\t",
-                   "The specified set is not from this universe! Set not destroyed!\n");
-    return;
-  }
+  if (foreign(s, "\n__setmanager::destroy_set(setid):\n\t", "Set not destroyed!")) return;
   set& record = sets[s.slot];
   for (int i = record.nwords - 1; i >= 0; --i) record.words.destroy_entry(i);
   sets.destroy_entry(s.slot);
@@ -194,11 +259,7 @@ void setmanager<T>::destroy_set(setid s) {
 
 template <class T>
 void setmanager<T>::destroy_col(colid c) {
-  if (!own(c)) {
-    detail::report("\n__setmanager::destroy_col(colid):\n\t",
-                   "The specified col is not from this universe! Col not destroyed!\n");
-    return;
-  }
+  if (foreign(c, "\n__setmanager::destroy_col(colid):\n\t", "Col not destroyed!")) return;
   col& record = cols[c.slot];
   for (int i = record.nwords - 1; i >= 0; --i) record.words.destroy_entry(i);
   cols.destroy_entry(c.slot);
@@ -206,7 +267,8 @@ void setmanager<T>::destroy_col(colid c) {
 
 template <class T>
 int setmanager<T>::scan_universe(const T& elem) {
-  if (hashed_lookup) return lookup.find(elem, [this](int i) -> const T& { return universe.raw()[i]; });
+  if (hashed_lookup)
+    return lookup.find(elem, [this](int i) -> const T& { return universe.raw()[i]; });
   for (int i = 0; i < universe_size; ++i)
     if (universe[i] == elem) return i;
   return -1;
@@ -249,10 +311,7 @@ int setmanager<T>::add_to_universe(T elem) {
 template <class T>
 void setmanager<T>::add_to_set(T elem, setid s) {
   static const char* const header = "\n__setmanager::add_to_set(<>, setid):\n\t";
-  if (!own(s)) {
-    detail::report(header, "The specified set is not from this universe! Element not added!\n");
-    return;
-  }
+  if (foreign(s, header, "Element not added!")) return;
   if (universe_size < 0) {
     detail::report(
         header,
@@ -272,10 +331,7 @@ void setmanager<T>::add_to_set(T elem, setid s) {
 template <class T>
 void setmanager<T>::add_index_to_set(int i, setid s) {
   static const char* const header = "\n__setmanager::add_index_to_set(int, setid):\n\t";
-  if (!own(s)) {
-    detail::report(header, "The specified set is not from this universe! Element not added!\n");
-    return;
-  }
+  if (foreign(s, header, "Element not added!")) return;
   if (out_of_range(i)) {
     detail::report(header, "The element index is out of range! Element not added!\n");
     return;
@@ -294,11 +350,7 @@ void setmanager<T>::add_index_to_set(int i, setid s) {
 template <class T>
 void setmanager<T>::remove_index_from_set(int i, setid s) {
   static const char* const header = "\n__setmanager::remove_index_from_set(int, setid):\n\t";
-  if (!own(s)) {
-    detail::report(header,
-                   "The specified set is not from this universe! Element not removed!\n");
-    return;
-  }
+  if (foreign(s, header, "Element not removed!")) return;
   if (out_of_range(i)) {
     detail::report(header, "The element index is out of range! Element not removed!\n");
     return;
@@ -317,10 +369,7 @@ void setmanager<T>::remove_index_from_set(int i, setid s) {
 template <class T>
 int setmanager<T>::is_index_in_set(int i, setid s) {
   static const char* const header = "\n__setmanager::is_index_in_set(int, setid):\n\t";
-  if (!own(s)) {
-    detail::report(header, "The specified set is not from this universe! Index not checked!\n");
-    return -1;
-  }
+  if (foreign(s, header, "Index not checked!")) return -1;
   if (out_of_range(i)) {
     detail::report(header, "The element index is out of range! Index not checked!\n");
     return -1;
@@ -336,10 +385,7 @@ int setmanager<T>::get_set_indices(int*& out, setid s) {
   static const char* const header = "\n__setmanager::get_set_indices(int *&, setid):\n\t";
   // The scans stop at the member that brings the count to `cardinality`;
   // later words are not read.
-  if (!own(s)) {
-    detail::report(header, "The specified set is not from this universe! Can not get indices!\n");
-    return -1;
-  }
+  if (foreign(s, header, "Can not get indices!")) return -1;
   set& record = sets[s.slot];
   const int cardinality = record.cardinality;
   int* result = new (std::nothrow) int[static_cast<std::size_t>(cardinality)];
@@ -360,15 +406,10 @@ int setmanager<T>::get_set_indices(int*& out, setid s) {
 template <class T>
 int setmanager<T>::get_set_elements(T*& out, setid s) {
   static const char* const header = "\n__setmanager::get_set_elements(<> *&, setid):\n\t";
-  if (!own(s)) {
-    detail::report(header,
-                   "The specified set is not from this universe! Can not get elements!\n");
-    return -1;
-  }
+  if (foreign(s, header, "Can not get elements!")) return -1;
   if (universe_size < 0) {
     detail::report(
-        header,
-        "This function can't work with default universe! Use get_set_indices instead!\n");
+        header, "This function can't work with default universe! Use get_set_indices instead!\n");
     return -1;
   }
   set& record = sets[s.slot];
@@ -395,15 +436,10 @@ int setmanager<T>::get_set_elements(T*& out, setid s) {
 template <class T>
 int setmanager<T>::get_first_element(T& out, setid s) {
   static const char* const header = "\n__setmanager::get_first_element(<> &, setid):\n\t";
-  if (!own(s)) {
-    detail::report(header,
-                   "The specified set is not from this universe! Can not get frist element!\n");
-    return -1;
-  }
+  if (foreign(s, header, "Can not get frist element!")) return -1;
   if (universe_size < 0) {
     detail::report(
-        header,
-        "This function can't work with default universe! Use get_first_index instead!\n");
+        header, "This function can't work with default universe! Use get_first_index instead!\n");
     return -1;
   }
   set& record = sets[s.slot];
@@ -421,14 +457,8 @@ int setmanager<T>::get_first_element(T& out, setid s) {
 template <class T>
 void setmanager<T>::add_to_col(setid s, colid c) {
   static const char* const header = "\n__setmanager::add_to_col(setid, colid):\n\t";
-  if (!own(c)) {
-    detail::report(header, "The specified col is not from this universe! Set not added!\n");
-    return;
-  }
-  if (!own(s)) {
-    detail::report(header, "The specified set is not from this universe! Set not added!\n");
-    return;
-  }
+  if (foreign(c, header, "Set not added!")) return;
+  if (foreign(s, header, "Set not added!")) return;
   const int w = int_pos(s.slot);
   const int mask = compute_mask(bit_pos(s.slot));
   col& record = cols[c.slot];
@@ -439,14 +469,8 @@ void setmanager<T>::add_to_col(setid s, colid c) {
 template <class T>
 void setmanager<T>::remove_setid_from_col(setid s, colid c) {
   static const char* const header = "\n__setmanager::remove_setid_from_col(setid, colid):\n\t";
-  if (!own(c)) {
-    detail::report(header, "The specified col is not from this universe! Setid not removed!\n");
-    return;
-  }
-  if (!own(s)) {
-    detail::report(header, "The specified set is not from this universe! Setid not removed!\n");
-    return;
-  }
+  if (foreign(c, header, "Setid not removed!")) return;
+  if (foreign(s, header, "Setid not removed!")) return;
   const int w = int_pos(s.slot);
   col& record = cols[c.slot];
   if (record.nwords <= w) return;
@@ -456,10 +480,7 @@ void setmanager<T>::remove_setid_from_col(setid s, colid c) {
 template <class T>
 int setmanager<T>::get_col_setids(setid*& out, colid c) {
   static const char* const header = "\n__setmanager::get_col_setids(setid *&, colid):\n\t";
-  if (!own(c)) {
-    detail::report(header, "The specified col is not from this universe! Can not get setids!\n");
-    return -1;
-  }
+  if (foreign(c, header, "Can not get setids!")) return -1;
   col& record = cols[c.slot];
   const std::size_t room = static_cast<std::size_t>(record.nwords) * INT_BITS;
   setid* result = new (std::nothrow) setid[room];

@@ -1,0 +1,259 @@
+// Dead-branch pruning of the fast search: the branches that create no set
+// that lasts and write no line are left out. Those are the branches from
+// which no neighbour of the start can be reached (may_matter), and those
+// whose every closing contains one closed before (closes_only_larger),
+// unless a path in them can pass MAX_LENGTH.
+#ifndef NETCYCLES_DEAD_BRANCHES_H
+#define NETCYCLES_DEAD_BRANCHES_H
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "netcycles/compact_adjacency.h"
+#include "netcycles/live_points.h"
+#include "netcycles/path_bound.h"
+#include "netcycles/search_globals.h"
+#include "netcycles/search_path.h"
+
+// Decides how often the region tests run. A test costs a walk over a
+// region and pays off when it finds the region dead, which saves searching
+// it. Where the tests rarely pay off (well-connected networks) they are
+// skipped for longer and longer runs; skipping one is always safe, only
+// slower.
+class region_test_rate {
+ public:
+  // Whether to make the next test, or skip it.
+  bool test_now() {
+    if (tests_to_skip == 0) return true;
+    --tests_to_skip;
+    return false;
+  }
+  void spent(long long steps) { net_savings -= steps; }
+  void saved(long long steps) { net_savings += steps; }
+  // After a test: once the tests have cost 4096 steps more than they saved,
+  // skip the next run of them, each run twice the last; once they have
+  // saved 4096 more, go back to runs of one.
+  void decide_skipping() {
+    if (net_savings < -4096) {
+      tests_to_skip = skip_run;
+      if (skip_run < (1 << 20)) skip_run *= 2;
+      net_savings = 0;
+    } else if (net_savings > 4096) {
+      skip_run = 1;
+      net_savings = 0;
+    }
+  }
+
+ private:
+  long long net_savings = 0;  // steps saved less steps spent, since the last decision
+  long long tests_to_skip = 0;
+  long long skip_run = 1;  // tests to skip the next time they do not pay
+};
+
+class dead_branch_pruner {
+ public:
+  dead_branch_pruner(const compact_adjacency& graph, const live_points& live,
+                     const search_path& path, int n)
+      : graph(graph),
+        live(live),
+        path(path),
+        dead_depth(static_cast<std::size_t>(n), 0),
+        dead_push(static_cast<std::size_t>(n), 0),
+        dead_sized(static_cast<std::size_t>(n), 0),
+        longest_from(longest_path_bounds(graph, n)),
+        seen(static_cast<std::size_t>(n), 0) {
+    queue.reserve(static_cast<std::size_t>(n));
+  }
+
+  // Whether the region test for the next branch is worth its walk now.
+  bool test_now() { return rate.test_now(); }
+
+  // Whether no path through w, after the path's `depth` points, can pass
+  // MAX_LENGTH: too few points are left, or the paths from w are too short.
+  bool limit_free(int w, int depth) const {
+    // At depth 1, w may be processed and is then not among the unprocessed.
+    return depth + unprocessed_off_path(depth) + live.processed(w) <= MAX_LENGTH ||
+           depth + longest_from[static_cast<std::size_t>(w)] <= MAX_LENGTH;
+  }
+
+  // Whether extending the path of `depth` points by w can have any effect:
+  // a closing that keeps a set (some unprocessed neighbour of the start,
+  // off the path, is reachable from w avoiding the path and processed
+  // points) or the limit lines (enough such points to pass MAX_LENGTH).
+  // A branch without either creates no set and writes no line. When w's
+  // region is dead, all of it is marked so.
+  bool may_matter(int w, int depth) {
+    const bool no_limit = limit_free(w, depth);
+    if (marked_dead(w, depth) && (dead_sized[w] || no_limit)) return false;
+    // At depth 1, w is the processed second point itself.
+    const bool can_close = depth >= 2 && !live.processed(CYCLE_SEQ[2]);
+    if (!can_close && no_limit) return false;
+    // Where the limit cannot be passed, points whose closings would all be
+    // dropped (see closes_only_larger) are as good as blocked. Otherwise the
+    // whole region is walked, and counted.
+    const bool skip_dropping = can_close && no_limit;
+    bool markable = true;
+    start_walk(w);
+    int border = 0;
+    long long link_ends = 0;  // within the region, each link counted from both ends
+    for (std::size_t head = 0; head < queue.size(); ++head) {
+      const int v = queue[head];
+      rate.spent(1);
+      if (skip_dropping && v != w && path.links_to_path(v) > 0) {
+        const int after = dropping_border(v, w, depth);
+        if (after > 0) {
+          if (after > depth) markable = false;
+          if (after > border) border = after;
+          continue;
+        }
+      }
+      if (can_close && path.next_to_start(v)) {
+        rate.decide_skipping();
+        return true;
+      }
+      for (const int* x = graph.begin(v); x != graph.end(v); ++x) {
+        if (path.on_path(*x)) {
+          if (path.position(*x) > border) border = path.position(*x);
+        } else if (!live.processed(*x)) {
+          ++link_ends;
+          if (seen[*x] == seen_stamp) continue;
+          seen[*x] = seen_stamp;
+          queue.push_back(*x);
+          // A neighbour of the start that keeps its closings ends the walk
+          // here rather than when its turn comes.
+          if (can_close && path.next_to_start(*x) &&
+              !(skip_dropping && path.links_to_path(*x) > 0 && dropping_border(*x, w, depth) > 0)) {
+            rate.decide_skipping();
+            return true;
+          }
+          // Enough points to pass MAX_LENGTH: no need to see the rest.
+          if (!no_limit && depth + static_cast<int>(queue.size()) > MAX_LENGTH) {
+            rate.decide_skipping();
+            return true;
+          }
+        }
+      }
+    }
+    rate.saved(dead_region_cost(static_cast<long long>(queue.size()), link_ends / 2));
+    rate.decide_skipping();
+    // Marks made where no closing could count would not hold elsewhere,
+    // nor those that rest on w, which is not on the path. A mark of a whole
+    // region, counted, also bounds any later path into it; the others
+    // hold only where the limit cannot be passed anyway.
+    if (!can_close || !markable) return false;
+    for (int v : queue) {
+      dead_depth[v] = border;
+      dead_push[v] = path.push_number(border);
+      dead_sized[v] = !skip_dropping;
+    }
+    return false;
+  }
+
+  // Whether putting w after the path's `depth` points makes every closing
+  // below it contain a cycle offered before. That is so when w is linked
+  // to a path point v_j (2 <= j < depth) that the search left for a later
+  // neighbour, v_{j+1} > w: the branch v_j, w came first, and the closings
+  // below w, short-cut through the link v_j w, were closed there already.
+  // Whatever an earlier closing left in the collection lies inside it, so
+  // every larger closing is dropped.
+  bool closes_only_larger(int w, int depth) const {
+    // Besides its links to the path's last point and to the start, w
+    // needs another one; the last point itself, followed by w, never counts.
+    return path.links_to_path(w) - path.next_to_start(w) >= 2 && dropping_border(w, w, depth) > 0;
+  }
+
+  // Whether a path through w, after `depth` points, can pass MAX_LENGTH:
+  // whether enough points are reachable from w avoiding the path and
+  // processed points.
+  bool may_pass_limit(int w, int depth) {
+    long long link_ends = 0;
+    const bool exceeds = region_exceeds(w, MAX_LENGTH - depth, link_ends);
+    if (!exceeds) rate.saved(dead_region_cost(static_cast<long long>(queue.size()), link_ends / 2));
+    rate.decide_skipping();
+    return exceeds;
+  }
+
+ private:
+  // What searching a dead region in full would cost, roughly: a step a
+  // point where it is a tree, doubling with every independent cycle in it.
+  static long long dead_region_cost(long long points, long long links) {
+    const long long cycles = std::max(0ll, links - points + 1);
+    return points << std::min(cycles, 20ll);
+  }
+
+  // Starts a walk of the region around w: w queued and seen, nothing else.
+  void start_walk(int w) {
+    if (++seen_stamp == 0) {
+      std::fill(seen.begin(), seen.end(), 0);
+      seen_stamp = 1;
+    }
+    queue.clear();
+    queue.push_back(w);
+    seen[w] = seen_stamp;
+  }
+
+  // A dead mark holds while the path point at position dead_depth[v] is
+  // still the one pushed as push number dead_push[v].
+  bool marked_dead(int v, int depth) const {
+    const int d = dead_depth[v];
+    return d != 0 && d <= depth && path.push_number(d) == dead_push[v];
+  }
+
+  // For a point v off the path, with w to follow the path's `depth`
+  // points: the position of a path point whose link makes v's closings
+  // dropped (as closes_only_larger), 0 if there is none.
+  int dropping_border(int v, int w, int depth) const {
+    for (const int* x = graph.begin(v); x != graph.end(v); ++x) {
+      if (!path.on_path(*x)) continue;
+      const int j = path.position(*x);
+      if (j < 2) continue;
+      const int next = j < depth ? CYCLE_SEQ[j + 1] : w;
+      if (v < next) return j + 1;
+    }
+    return 0;
+  }
+
+  // Unprocessed points off the path of `depth` points. Of the path, only
+  // the point at position 2 can be processed.
+  int unprocessed_off_path(int depth) const {
+    return live.unprocessed() - depth + (depth >= 2 && live.processed(CYCLE_SEQ[2]) ? 1 : 0);
+  }
+
+  // Whether more than `most` points are reachable from w avoiding the path
+  // and processed points; counts the link ends it meets.
+  bool region_exceeds(int w, int most, long long& link_ends) {
+    start_walk(w);
+    if (most < 1) return true;
+    for (std::size_t head = 0; head < queue.size(); ++head)
+      for (const int* x = graph.begin(queue[head]); x != graph.end(queue[head]); ++x) {
+        if (path.on_path(*x) || live.processed(*x)) continue;
+        ++link_ends;
+        if (seen[*x] == seen_stamp) continue;
+        seen[*x] = seen_stamp;
+        queue.push_back(*x);
+        rate.spent(1);
+        if (static_cast<int>(queue.size()) > most) return true;
+      }
+    return false;
+  }
+
+  const compact_adjacency& graph;
+  const live_points& live;
+  const search_path& path;
+  // Dead regions: points from which the path can neither close nor grow
+  // past MAX_LENGTH, marked with the path point they rest on (see
+  // marked_dead); dead_sized tells that the mark also bounds the region's
+  // paths, so that it holds where the limit could be passed.
+  std::vector<int> dead_depth;
+  std::vector<std::uint64_t> dead_push;
+  std::vector<char> dead_sized;
+  std::vector<int> longest_from;  // bounds the points of a path from each point
+  std::vector<unsigned> seen;     // == seen_stamp: met by the current walk
+  unsigned seen_stamp = 0;
+  std::vector<int> queue;  // the current walk's points, in the order met
+  region_test_rate rate;
+};
+
+#endif

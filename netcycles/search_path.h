@@ -1,0 +1,93 @@
+// The path of the fast search from one start point: which points lie on it
+// and where, what each prefix of it holds, and how far each position's
+// neighbour scan has come. The points themselves, in order, are CYCLE_SEQ.
+#ifndef NETCYCLES_SEARCH_PATH_H
+#define NETCYCLES_SEARCH_PATH_H
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "netcycles/compact_adjacency.h"
+#include "netcycles/live_points.h"
+#include "netcycles/point_hash.h"
+#include "netcycles/search_globals.h"
+
+class search_path {
+ public:
+  search_path(const compact_adjacency& graph, const live_points& live, int n)
+      : graph(graph),
+        live(live),
+        on_path_marks(static_cast<std::size_t>(n), 0),
+        positions(static_cast<std::size_t>(n), 0),
+        path_links(static_cast<std::size_t>(n), 0),
+        start_neighbours(static_cast<std::size_t>(n), 0) {}
+
+  // Marks the neighbours of the start point s, before the search from s
+  // (on) and after it (off).
+  void mark_start_neighbours(int s, bool on) {
+    for (const int* u = graph.begin(s); u != graph.end(s); ++u) start_neighbours[*u] = on;
+  }
+
+  // Puts v at position k of the path (1 for the start point).
+  void push(int v, int k) {
+    CYCLE_SEQ[k] = v;
+    on_path_marks[v] = 1;
+    positions[v] = k;
+    push_numbers[k] = ++pushes;
+    hashes[k] = (k > 1 ? hashes[k - 1] : 0) + mix_point(v);
+    // Besides the link to the previous point and the closing link to the
+    // start, every link of v to the path is a chord.
+    chords[k] = k <= 2 ? 0 : chords[k - 1] + path_links[v] - 1 - start_neighbours[v];
+    count_links(v, +1);
+    scan[k] = live.first_live(v);
+    scan_end[k] = graph.end(v);
+  }
+  // Takes the point at position k off the path.
+  void pop(int k) {
+    on_path_marks[CYCLE_SEQ[k]] = 0;
+    count_links(CYCLE_SEQ[k], -1);
+  }
+
+  bool on_path(int v) const { return on_path_marks[static_cast<std::size_t>(v)] != 0; }
+  // One flag a point, set for the points on the path. Handed to the cycle
+  // index, which reads an offered cycle's points from it.
+  std::vector<char>& marks() { return on_path_marks; }
+  // Position of a point on the path, 1 for the start.
+  int position(int v) const { return positions[static_cast<std::size_t>(v)]; }
+  // Links of a live point v to the points on the path.
+  int links_to_path(int v) const { return path_links[static_cast<std::size_t>(v)]; }
+  bool next_to_start(int v) const { return start_neighbours[static_cast<std::size_t>(v)] != 0; }
+
+  // Order-independent hash of the path's first k points.
+  std::uint64_t hash(int k) const { return hashes[k]; }
+  // Whether the first k points have links besides the path's own.
+  bool has_chord(int k) const { return chords[k] != 0; }
+  // Counts the pushes: the point at position k is still the one pushed as
+  // number push_number(k) while the two agree.
+  std::uint64_t push_number(int k) const { return push_numbers[k]; }
+
+  // The scan of the neighbours of the point at position k.
+  bool scan_done(int k) const { return scan[k] == scan_end[k]; }
+  int next_neighbour(int k) { return *scan[k]++; }
+
+ private:
+  void count_links(int v, int delta) {
+    for (const int* w = live.first_live(v); w != graph.end(v); ++w) path_links[*w] += delta;
+  }
+
+  const compact_adjacency& graph;
+  const live_points& live;
+  std::vector<char> on_path_marks;
+  std::vector<int> positions;
+  std::vector<int> path_links;         // links of each point to path points
+  std::vector<char> start_neighbours;  // the start point's neighbours
+  std::uint64_t hashes[MAX_LENGTH + 2];
+  int chords[MAX_LENGTH + 2];  // links among the first k points beyond the path's own
+  std::uint64_t push_numbers[MAX_LENGTH + 2];
+  std::uint64_t pushes = 0;
+  const int* scan[MAX_LENGTH + 2];  // the next neighbour of the point at each position
+  const int* scan_end[MAX_LENGTH + 2];
+};
+
+#endif
