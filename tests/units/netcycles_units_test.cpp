@@ -4,8 +4,10 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iostream>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -280,6 +282,26 @@ INSTANTIATE_TEST_SUITE_P(
                      {"the 1st label is \"\\\"\\x01\\\\aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa...\" where N is read; "
                       "values are taken by position; write it as: N = <whole number>",
                       "could not read v_a (the file ends early); v_a and the parameters after it are 0"}}));
+
+TEST(ParameterWarnings, NameTheFileRead) {
+  const std::string path = testing::TempDir() + "given-parameters.txt";
+  std::ofstream(path) << "N=40\n";
+  parameters.open(path);
+  PARAMETERS_FILE_NAME = path;
+  std::stringbuf err;
+  std::stringbuf out;
+  std::streambuf* const old_err = std::cerr.rdbuf(&err);
+  std::streambuf* const old_out = std::cout.rdbuf(&out);
+  read_parameters();
+  std::cerr.rdbuf(old_err);
+  std::cout.rdbuf(old_out);
+  parameters.close();
+  PARAMETERS_FILE_NAME = "PARAMETERS";
+  std::remove(path.c_str());
+  const std::string prefix = "netcycles: warning: " + path + ": ";
+  EXPECT_EQ(err.str(), prefix + "the 1st label \"N=40\" holds its separator and value; write it as: N = 40\n" +
+                           prefix + "could not read N (the file ends early); N and the parameters after it are 0\n");
+}
 
 TEST(ParameterBounds, WordsAndFilesBeyondAnyRealOne) {
   int read = -1;
