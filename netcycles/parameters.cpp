@@ -261,9 +261,12 @@ class parameter_reader {
            meant.empty() ? placeholder<V>() : meant);
     } else if (!mismatch_told_ && !label_fits(label, name)) {
       mismatch_told_ = true;
+      bool other_name = false;
+      for (const char* known : kNames) other_name = other_name || label_fits(label, known);
       hint(k,
            "the " + std::string(kOrdinals[k]) + " label is " + quoted(text, !label.whole()) + " where " + name +
-               " is read; values are taken by position",
+               " is read; values are taken by position" +
+               (other_name ? ", in the order N, v_a, v_b, l_a, l_b, l_bound, l_linker" : ""),
            placeholder<V>());
     }
   }

@@ -270,8 +270,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "l_linker = <whole number>"}},
         // Values in another order: one warning says it for all of them.
         warning_case{"v_a = 3 N = 40 v_b = 2 l_a = 0.5 l_b = 0.75 l_linker = 1 l_bound = 1",
-                     {"the 1st label is \"v_a\" where N is read; values are taken by position; write it as: N = "
-                      "<whole number>"}},
+                     {"the 1st label is \"v_a\" where N is read; values are taken by position, in the order N, "
+                      "v_a, v_b, l_a, l_b, l_bound, l_linker; write it as: N = <whole number>"}},
         // One line an entry, however many faults it has.
         warning_case{"x = 1.0", {"the 1st label is \"x\" where N is read; values are taken by position; write "
                                  "it as: N = <whole number>",
