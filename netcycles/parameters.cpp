@@ -32,7 +32,7 @@ const char* const kOrdinals[kCount] = {"1st", "2nd", "3rd", "4th", "5th", "6th",
 // The start of a word, enough to compare with a name and to show; the rest
 // is skipped unseen, so no word of the file is ever stored whole.
 struct word_start {
-  char text[bounded_input::kLookahead];
+  char text[bounded_input::kLookahead] = {};
   std::size_t kept = 0;
   std::size_t length = 0;  // of the whole word
 
