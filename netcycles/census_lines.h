@@ -26,8 +26,8 @@ class census_lines {
     number_text.resize(static_cast<std::size_t>(n));
     classes.resize(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
-      const int number = name_number(manager.element_at(i));
-      number_text[static_cast<std::size_t>(i)] = decimal_text(number) + " ";
+      const std::int64_t number = name_number(manager.element_at(i));
+      number_text[static_cast<std::size_t>(i)] = std::to_string(number) + " ";
       classes[static_cast<std::size_t>(i)] = classify(number);
     }
   }

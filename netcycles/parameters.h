@@ -5,6 +5,7 @@
 #include <fstream>
 #include <istream>
 #include <string>
+#include <vector>
 
 extern int N;
 extern int v_a;
@@ -15,7 +16,8 @@ extern int l_bound;
 extern int l_linker;
 
 extern std::ifstream parameters;
-// The parameter file's name, as warnings give it.
+
+// The file that `parameters` reads, as the warnings name it.
 extern std::string PARAMETERS_FILE_NAME;
 
 // Reads the values by position from `parameters`, then echoes them on
@@ -23,7 +25,9 @@ extern std::string PARAMETERS_FILE_NAME;
 void read_parameters();
 
 // The reading step alone, from any stream. Returns the number of values
-// read in full (7 when nothing failed).
-int read_parameter_values(std::istream& in);
+// read in full (7 when nothing failed). `warnings` receives one text per
+// warning line: first the hints on how an entry should be written, then,
+// when the reading stopped early, why.
+int read_parameter_values(std::istream& in, std::vector<std::string>& warnings);
 
 #endif

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-int name_number(const std::string& name) {
-  const int limit = 2147483647;
-  int value = 0;
+std::int64_t name_number(const std::string& name) {
+  const std::int64_t limit = INT64_MAX;
+  std::int64_t value = 0;
   for (char c : name) {
     if (c < '0' || c > '9') break;
     const int digit = c - '0';
@@ -13,7 +13,7 @@ int name_number(const std::string& name) {
   return value;
 }
 
-point_class classify(int number) {
+point_class classify(std::int64_t number) {
   // 128 bits: (v_a + v_b) * N can reach 2^63.
   const __int128 a = static_cast<__int128>(N) * v_a;
   const __int128 b = (static_cast<__int128>(v_a) + v_b) * N;

@@ -3,6 +3,7 @@
 #ifndef NETCYCLES_PHYSICAL_LENGTH_H
 #define NETCYCLES_PHYSICAL_LENGTH_H
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,13 +14,13 @@
 extern output_file lengths;
 
 // The value of the leading decimal digits of a name, 0 without any; it
-// stops growing at 2147483647.
-int name_number(const std::string& name);
+// stops growing at 2^63 - 1.
+std::int64_t name_number(const std::string& name);
 
 enum class point_class { a_point, b_point, bound_point };
 
 // Classes by the current parameters; the bounds are exact, never wrapped.
-point_class classify(int number);
+point_class classify(std::int64_t number);
 
 // Computed in single precision one step at a time in the stated order.
 float physical_length(int links, int n_a, int n_b, int n_bound);
@@ -33,7 +34,7 @@ int calculate_length(int links, setlib::setid cycle, setlib::setmanager<T>& mana
   int n_b = 0;
   int n_bound = 0;
   for (int k = 0; k < count; ++k) {
-    const int number = name_number(names[k]);
+    const std::int64_t number = name_number(names[k]);
     trace << number << " ";
     switch (classify(number)) {
       case point_class::a_point: ++n_a; break;

@@ -63,8 +63,10 @@ def random_graph(rng):
     numeric = rng.random() < 0.5
     name = (lambda v: str(labels[v % 200] + 200 * (v // 200))) if numeric else (lambda v: f"v{v}")
     if not numeric and rng.random() < 0.2:
-        # Numbers past 2^31, leading zeros and digits before letters.
-        name = lambda v: ["", "0", "4294967296", "21474836"][v % 4] + str(v) + "x" * (v % 3)
+        # Numbers past 2^31 and on both sides of 2^63 - 1, where they stop
+        # growing, leading zeros and digits before letters.
+        name = lambda v: (["", "0", "4294967296", "21474836", "92233720368547758"][v % 5] + str(v)
+                          + "x" * (v % 3))
     return ("".join(f"{name(a)} {name(b)}\n" for a, b in edges) + "#\n").encode()
 
 
@@ -113,7 +115,8 @@ def random_parameters(rng):
     values print with exponents, small ones with many digits."""
     if rng.random() < 0.5:
         return PARAMETERS
-    values = [rng.choice([0, 1, 3, 7, 50, 100000]) for _ in range(3)]
+    # Bounds past 2^31 too, up to 2^63: names of more digits fall in each class.
+    values = [rng.choice([0, 1, 3, 7, 50, 100000, 1000000000, 2147483647]) for _ in range(3)]
     values += [rng.choice(["0.5", "1.25", "0.1", "3.3333", "123456.7", "1e9", "-2.5"])
                for _ in range(2)]
     values += [rng.choice([0, 1, 2, 99999, 2000000000]) for _ in range(2)]

@@ -110,7 +110,7 @@ def fixed_cases():
         Case('worked example of the length', e([(b'12', b'15'),
              (b'15', b'27'), (b'27', b'31'), (b'31', b'12')]), WORKED),
         Case('name numbers that saturate, bounds beyond 32 bits',
-             e([(b'99999999999', b'5'), (b'5', b'2147483648'),
+             e([(b'99999999999999999999', b'5'), (b'5', b'2147483648'),
                 (b'2147483648', b'99999999999')]),
              b'N = 2\nv_a = 1073741824\nv_b = 1073741824\nl_a = 1\n'
              b'l_b = 2\nl_bound = 2147483647\nl_linker = 2147483647\n'),

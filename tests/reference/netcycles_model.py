@@ -253,7 +253,7 @@ def name_number(name):
         if c not in DIGITS:
             break
         v = v * 10 + (c - 48)
-    return min(v, INT_MAX)
+    return min(v, 2**63 - 1)
 
 
 # --- Set slots --------------------------------------------------------
