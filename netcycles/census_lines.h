@@ -20,8 +20,12 @@ class census_lines {
  public:
   // Names do not change during the census: each point's number and class
   // are worked out once.
+  // The three measurement lines of a cycle go to `measurement_lines`, its
+  // length to CYCLE_LENGTHS. Lines bound for TRACE are flushed one by one;
+  // a spool that TRACE gets whole later is not.
   template <class T>
-  explicit census_lines(setlib::setmanager<T>& manager) {
+  census_lines(setlib::setmanager<T>& manager, std::ostream& measurement_lines)
+      : measurements(measurement_lines), flush_measurements(&measurement_lines == &trace) {
     const int n = manager.get_universe_size();
     number_text.resize(static_cast<std::size_t>(n));
     classes.resize(static_cast<std::size_t>(n));
@@ -43,7 +47,7 @@ class census_lines {
       ++counts[static_cast<int>(classes[static_cast<std::size_t>(i)])];
     });
     line += '\n';
-    write_flushed_line(trace, line);
+    write_measurement(line);
 
     line.assign("n_a = ");
     line += decimal_text(counts[0]);
@@ -52,16 +56,23 @@ class census_lines {
     line += ", n_bound = ";
     line += decimal_text(counts[2]);
     line += '\n';
-    write_flushed_line(trace, line);
+    write_measurement(line);
 
     const std::string& length = length_text(physical_length(links, counts[0], counts[1], counts[2]));
     line.assign("physical length = ");
     line += length;
-    write_flushed_line(trace, line);
+    write_measurement(line);
     write_flushed_line(lengths, length);
   }
 
  private:
+  void write_measurement(const std::string& text) {
+    if (flush_measurements)
+      write_flushed_line(measurements, text);
+    else
+      measurements.write(text.data(), static_cast<std::streamsize>(text.size()));
+  }
+
   // Formatted by a stream with the output streams' settings, so every
   // float prints exactly as operator<< prints it there; cached by value.
   const std::string& length_text(float length) {
@@ -75,6 +86,8 @@ class census_lines {
     return lengths_seen.emplace(bits, text.str()).first->second;
   }
 
+  std::ostream& measurements;
+  const bool flush_measurements;
   std::vector<std::string> number_text;
   std::vector<point_class> classes;
   std::unordered_map<std::uint32_t, std::string> lengths_seen;

@@ -1,5 +1,5 @@
 // What the cycle search writes for each start point, and the census that
-// counts and measures the kept cycles; shared by the literal and the fast
+// counts and measures its kept cycles; shared by the literal and the fast
 // search.
 #ifndef NETCYCLES_CYCLE_REPORT_H
 #define NETCYCLES_CYCLE_REPORT_H
@@ -19,6 +19,7 @@
 // cut short.
 struct search_progress {
   int start_points_begun = 0;
+  int start_points_measured = 0;
   bool census_started = false;
   long long cycles_measured = 0;
 };
@@ -37,25 +38,41 @@ void write_begin_lines(int s, setlib::setmanager<T>& manager) {
   std::cout << std::endl;
 }
 
-// Counts and measures the kept cycles of every start point, in ascending
-// set slot, and releases the collections; returns the largest size.
-template <class T>
-int run_census(const std::vector<int>& starts, int* length, setlib::setmanager<T>& manager) {
-  int largest = 0;
-  PROGRESS.census_started = true;
-  census_lines lines(manager);
-  for (const int s : starts) {
+// The census of each start point, taken as soon as its search ends: no
+// later search touches its collection and its kept sets are never
+// destroyed, so their order is final. Lengths go to CYCLE_LENGTHS at once,
+// the measurement lines to `measurement_lines` (a spool that TRACE gets
+// after the search lines), and each measured set gives its storage back
+// but keeps its slot, so that later slots, and so later census orders, are
+// as they would be.
+class start_point_census {
+ public:
+  template <class T>
+  start_point_census(int* length, std::ostream& measurement_lines, setlib::setmanager<T>& manager)
+      : length(length), lines(manager, measurement_lines) {}
+
+  template <class T>
+  void take(int s, setlib::setmanager<T>& manager) {
+    PROGRESS.census_started = true;
     for (const setlib::setid cycle : setlib::setids_of(S_SET[s], manager)) {
-      stop_if_requested();
       const int size = manager.get_set_cardinality(cycle);
-      if (size > largest) largest = size;
+      if (size > largest_size) largest_size = size;
       ++length[size];
       lines.write(size, cycle, manager);
+      manager.release_storage(cycle);
       ++PROGRESS.cycles_measured;
     }
     manager.destroy_col(S_SET[s]);
+    ++PROGRESS.start_points_measured;
   }
-  return largest;
-}
+
+  // The largest cycle measured so far, 0 before any.
+  int largest() const { return largest_size; }
+
+ private:
+  int* length;
+  census_lines lines;
+  int largest_size = 0;
+};
 
 #endif

@@ -12,13 +12,16 @@
 #include "setlib/setmanager.h"
 
 // Adds 1 to length[k] for every kept cycle of k points and returns the
-// largest k, 0 when no cycle is kept.
+// largest k, 0 when no cycle is kept. Each start point's cycles are
+// measured when its search ends; their TRACE lines go to
+// `measurement_lines`, for the caller to append after the search lines.
 template <class T>
-int chordless_cycles(setlib::setid points, int* length, setlib::setmanager<T>& manager) {
+int chordless_cycles(setlib::setid points, int* length, std::ostream& measurement_lines,
+                     setlib::setmanager<T>& manager) {
   if constexpr (LITERAL_PATHS)
-    return chordless_cycles_literal(points, length, manager);
+    return chordless_cycles_literal(points, length, measurement_lines, manager);
   else
-    return chordless_cycles_fast(points, length, manager);
+    return chordless_cycles_fast(points, length, measurement_lines, manager);
 }
 
 #endif

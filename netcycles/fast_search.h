@@ -21,6 +21,7 @@
 #include "netcycles/search_globals.h"
 #include "netcycles/search_path.h"
 #include "network/build_variants.h"
+#include "network/interrupts.h"
 #include "network/points.h"
 #include "setlib/setmanager.h"
 
@@ -69,6 +70,9 @@ class fast_cycle_search {
     int dropping_from = 0;
     int depth = 2;
     while (depth >= 2) {
+      // A stop drops this start point's unfinished search; every line
+      // written so far is whole.
+      stop_if_requested();
       bool scan_ends = path.scan_done(depth);
       if (!scan_ends) {
         const int w = path.next_neighbour(depth);
@@ -130,7 +134,8 @@ class fast_cycle_search {
 };
 
 template <class T>
-int chordless_cycles_fast(setlib::setid points, int* length, setlib::setmanager<T>& manager) {
+int chordless_cycles_fast(setlib::setid points, int* length, std::ostream& measurement_lines,
+                          setlib::setmanager<T>& manager) {
   const int n = manager.get_universe_size();
   compact_adjacency graph;
   graph.build(manager, n, [](int v) { return POINT[v].NBHD; });
@@ -138,8 +143,12 @@ int chordless_cycles_fast(setlib::setid points, int* length, setlib::setmanager<
   const std::unique_ptr<fast_cycle_search> search(new fast_cycle_search(graph, n));
   std::vector<int> starts;
   manager.for_each_index(points, [&](int s) { starts.push_back(s); });
-  for (const int s : starts) search->search_from(s, manager);
-  return run_census(starts, length, manager);
+  start_point_census census(length, measurement_lines, manager);
+  for (const int s : starts) {
+    search->search_from(s, manager);
+    census.take(s, manager);
+  }
+  return census.largest();
 }
 
 #endif

@@ -9,6 +9,7 @@
 #include "netcycles/cycle_report.h"
 #include "netcycles/limit_lines.h"
 #include "netcycles/search_globals.h"
+#include "network/interrupts.h"
 #include "network/points.h"
 #include "setlib/listing.h"
 #include "setlib/setmanager.h"
@@ -33,6 +34,7 @@ void add_cycle_to_col(setlib::setid cycle, setlib::colid cycles, setlib::setmana
 template <class T>
 int extend_cycle(int start, setlib::colid cycles, setlib::setid cycle_prefix, int last,
                  setlib::setmanager<T>& manager) {
+  stop_if_requested();
   if (CYCLE_LENGTH > MAX_LENGTH) {
     write_limit_lines(setlib::indices_of(cycle_prefix, manager), manager);
     manager.remove_index_from_set(last, cycle_prefix);
@@ -60,8 +62,10 @@ int extend_cycle(int start, setlib::colid cycles, setlib::setid cycle_prefix, in
 }
 
 template <class T>
-int chordless_cycles_literal(setlib::setid points, int* length, setlib::setmanager<T>& manager) {
+int chordless_cycles_literal(setlib::setid points, int* length, std::ostream& measurement_lines,
+                             setlib::setmanager<T>& manager) {
   const std::vector<int> starts = setlib::indices_of(points, manager);
+  start_point_census census(length, measurement_lines, manager);
   for (const int s : starts) {
     CYCLE_LENGTH = 1;
     CYCLE_SEQ[1] = s;
@@ -76,8 +80,9 @@ int chordless_cycles_literal(setlib::setid points, int* length, setlib::setmanag
       extend_cycle(s, S_SET[s], cycle_prefix, u, manager);
     }
     manager.add_index_to_set(s, PROCESSED_NODES);
+    census.take(s, manager);
   }
-  return run_census(starts, length, manager);
+  return census.largest();
 }
 
 #endif

@@ -19,6 +19,7 @@
 #include "network/points.h"
 #include "network/reader.h"
 #include "network/run_start.h"
+#include "network/spool_file.h"
 #include "network/stdin_buffer.h"
 #include "network/streams.h"
 
@@ -46,44 +47,73 @@ const program_usage kUsage{
     "large, or memory ran out; 2 a bad command line, or an input that is also an\n"
     "output; 128+N stopped by signal N.\n"};
 
-enum class stage { reading, searching, census, done };
+enum class stage { reading, searching, done };
 stage current_stage = stage::reading;
 
-std::string start_points_done() {
-  const int done = PROGRESS.start_points_begun > 0 ? PROGRESS.start_points_begun - 1 : 0;
-  return grouped(done) + " of " + grouped(POINTS_READ) + " start points";
+// The measurement lines of the start points measured so far, which TRACE
+// gets after its search lines.
+spool_file measurements;
+int length[MAX_LENGTH + 1];
+
+std::string start_points_measured() {
+  return grouped(PROGRESS.start_points_measured) + " of " + grouped(POINTS_READ) + " start points";
 }
 
-std::string files_so_far() {
-  if (current_stage == stage::searching && PROGRESS.census_started) current_stage = stage::census;
+void print_distribution(const std::string& heading) {
+  int largest = MAX_LENGTH;
+  while (largest > 0 && length[largest] == 0) --largest;
+  std::cout << "\n" << heading << "\n";
+  for (int k = 1; k <= largest; ++k) std::cout << "length[" << k << "] = " << length[k] << std::endl;
+}
+
+// A run cut short keeps the start points measured in full: their lengths
+// are in CYCLE_LENGTHS already, their TRACE lines follow, and the
+// distribution of those alone is printed as what it is.
+std::string keep_whole_start_points(const std::string& why) {
+  measurements.append_to(trace);
+  print_distribution("Cycle length distribution (partial: " + why + " after " +
+                     start_points_measured() + ");");
   trace.flush();
   lengths.flush();
   std::cout.flush();
+  const long long cycles = PROGRESS.cycles_measured;
+  const std::string held = cycles == 0   ? "no cycle"
+                           : cycles == 1 ? "the one cycle found from them"
+                                         : "the " + grouped(cycles) + " cycles found from them";
+  return lengths.file_name() + " and " + trace.file_name() + " hold " + held;
+}
+
+std::string files_so_far() {
   switch (current_stage) {
     case stage::reading:
+      trace.flush();
+      lengths.flush();
       return "while reading the network; " + trace.file_name() + " and " + lengths.file_name() +
              " are empty";
-    case stage::searching:
-      return "after " + start_points_done() + ", before any cycle was measured; " +
-             lengths.file_name() + " is empty";
-    case stage::census:
-      return "while measuring the cycles, after " + grouped(PROGRESS.cycles_measured) + "; " +
-             lengths.file_name() + " and " + trace.file_name() + " hold those cycles";
+    case stage::searching: {
+      const std::string kept = keep_whole_start_points("interrupted");
+      return "after " + start_points_measured() + "; " + kept;
+    }
     case stage::done: break;
   }
+  std::cout.flush();
   return "while printing the distribution; " + lengths.file_name() + " and " + trace.file_name() +
          " are complete";
 }
 
-std::string where_memory_ran_out() {
-  if (current_stage == stage::searching && PROGRESS.census_started) current_stage = stage::census;
+void report_out_of_memory() {
+  std::string what;
   switch (current_stage) {
-    case stage::reading: return "while reading the network, after " + grouped(POINTS_READ) + " points";
-    case stage::searching: return "in the search, after " + start_points_done();
-    case stage::census: return "while measuring the cycles, after " + grouped(PROGRESS.cycles_measured);
-    case stage::done: break;
+    case stage::reading: what = "while reading the network, after " + grouped(POINTS_READ) + " points"; break;
+    case stage::searching: {
+      const std::string kept = keep_whole_start_points("out of memory");
+      what = "in the search, after " + start_points_measured() + "; " + kept;
+      break;
+    }
+    case stage::done: what = "while printing the distribution"; break;
   }
-  return "while printing the distribution";
+  std::cout.flush();
+  std::cerr << PROGRAM_NAME << ": out of memory " << what << "\n";
 }
 
 // The parameter file named on the command line must exist; PARAMETERS in
@@ -99,11 +129,6 @@ bool open_parameters(const run_start& run, input_source& source) {
   }
   source = {fd, PARAMETERS_FILE_NAME};
   return true;
-}
-
-void report_out_of_memory() {
-  std::cout.flush();
-  std::cerr << PROGRAM_NAME << ": out of memory " << where_memory_ran_out() << "\n";
 }
 
 }  // namespace
@@ -128,6 +153,7 @@ int main(int argc, char** argv) {
   require_open(trace);
   lengths.open(lengths_path);
   require_open(lengths);
+  measurements.create(run.directory, trace.file_name());
   parameters = open_input_file(PARAMETERS_FILE_NAME.c_str());
   hint_if_terminal(kUsage, run.network);
 
@@ -141,19 +167,17 @@ int main(int argc, char** argv) {
     current_stage = stage::searching;
     read_parameters();
     print_initial_structure(manager);
-    static int length[MAX_LENGTH + 1];
-    for (int& count : length) count = 0;
-    const int largest = chordless_cycles(ALL_POINTS, length, manager);
+    chordless_cycles(ALL_POINTS, length, measurements, manager);
+    measurements.append_to(trace);
     current_stage = stage::done;
-    std::cout << "\nCycle length distribution;\n";
-    for (int k = 1; k <= largest; ++k)
-      std::cout << "length[" << k << "] = " << length[k] << std::endl;
+    print_distribution("Cycle length distribution;");
   } catch (const std::bad_alloc&) {
     report_out_of_memory();
     status = 1;
   }
   if (!flush_and_check(trace)) status = 1;
   if (!flush_and_check(lengths)) status = 1;
+  if (!measurements.check()) status = 1;
   if (!flush_and_check_standard_output()) status = 1;
   return status;
 }

@@ -24,7 +24,12 @@ void install_stop_handlers() {
   sigemptyset(&action.sa_mask);
   // No SA_RESTART: a read from a slow pipe or a terminal returns at once.
   action.sa_flags = SA_RESETHAND;
-  for (int s : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(s, &action, nullptr);
+  for (int s : {SIGINT, SIGTERM, SIGHUP}) {
+    // A signal ignored from the start (nohup, a background job) stays so.
+    struct sigaction previous {};
+    if (::sigaction(s, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
+    ::sigaction(s, &action, nullptr);
+  }
 }
 
 void set_stop_report(stop_report report) { current_report = report; }

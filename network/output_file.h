@@ -20,6 +20,10 @@ class fd_output_buffer : public std::streambuf {
   int descriptor() const { return fd; }
   // errno of the first failed write, 0 while every write succeeded.
   int write_error() const { return first_error; }
+  // Keeps `error` as a failed write, for writes made past the buffer.
+  void fail_with(int error) {
+    if (first_error == 0) first_error = error;
+  }
 
  protected:
   int_type overflow(int_type c) override;
@@ -49,6 +53,11 @@ class output_file : public std::ostream {
   const std::string& file_name() const { return name; }
   int open_error() const { return open_errno; }
   int write_error() const { return buffer.write_error(); }
+  int descriptor() const { return buffer.descriptor(); }
+  void fail_with(int error) {
+    buffer.fail_with(error);
+    setstate(std::ios::badbit);
+  }
 
  private:
   fd_output_buffer buffer;

@@ -63,6 +63,9 @@ class setmanager {
   setid create_set();
   // Frees the set's slot; later use of the id ends the process.
   void destroy_set(setid s);
+  // Empties the set and hands its words' storage back; the slot stays
+  // taken, so every later set takes the slot it would have taken.
+  void release_storage(setid s);
   // The element index of elem, -1 when it is not in the universe (quietly)
   // or the universe is a default one (with a diagnostic).
   int index_in_universe(T elem);
@@ -247,6 +250,15 @@ colid setmanager<T>::create_col() {
   const int slot = cols.create_entry();
   cols[slot].nwords = 0;
   return colid{slot, univ_id};
+}
+
+template <class T>
+void setmanager<T>::release_storage(setid s) {
+  if (foreign(s, "\n__setmanager::release_storage(setid):\n\t", "Storage not released!")) return;
+  set& record = sets[s.slot];
+  record.words = dynamicarray<int>(1);
+  record.nwords = 0;
+  record.cardinality = 0;
 }
 
 template <class T>

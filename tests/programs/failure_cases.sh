@@ -24,7 +24,7 @@ cases=(
   "working-directory-read-only|$netreduce|chmod a-w .|net|-|1|^netreduce: cannot create TRACE: Permission denied$"
   "cycles-working-directory-read-only|$netcycles|chmod a-w .|net|-|1|^netcycles: cannot create TRACE: Permission denied$"
   "parameters-a-directory|$netcycles|mkdir PARAMETERS|net|-|0|^netcycles: warning: PARAMETERS: cannot read the file \(Is a directory\); all parameters are 0$"
-  "out-of-memory-in-the-search|$netcycles|parameters; ulimit -v 1000000|k2|-|1|^netcycles: out of memory in the search, after 0 of 3,002 start points$"
+  "out-of-memory-in-the-search|$netcycles|parameters; ulimit -v 1000000|k2|-|1|^netcycles: out of memory in the search, after 0 of 3,002 start points; CYCLE_LENGTHS and TRACE hold no cycle$"
   "out-of-memory-in-the-set-library|$netreduce|ulimit -v 60000|dense|-|1|^netreduce: out of memory while reading the network, after [0-9,]+ points$"
 )
 

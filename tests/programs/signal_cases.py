@@ -8,8 +8,8 @@ lines.
 Usage: signal_cases.py NETREDUCE NETCYCLES
 """
 import os
+import re
 import pty
-import select
 import signal
 import subprocess
 import sys
@@ -30,21 +30,6 @@ def grid(side):
             if r + 1 < side:
                 lines.append(f"{v} {v + side}")
     return "\n".join(lines) + "\n#\n"
-
-
-def wait_for_line(stream, needle, timeout=30):
-    """Reads `stream` until a line holding `needle` has come; returns what was read."""
-    seen = b""
-    deadline = time.time() + timeout
-    while needle not in seen:
-        ready, _, _ = select.select([stream], [], [], max(0.0, deadline - time.time()))
-        if not ready:
-            raise TimeoutError(f"no line with {needle!r}")
-        chunk = os.read(stream.fileno(), 65536)
-        if not chunk:
-            raise EOFError(f"output ended before {needle!r}")
-        seen += chunk
-    return seen
 
 
 def ends_in_whole_lines(data):
@@ -85,35 +70,51 @@ def reading_a_slow_pipe(netreduce, signal_number):
 
 
 def searching(netcycles, signal_number):
-    """Stopped during the search, after the first start point."""
+    """Stopped during the search, once the first start point's lengths are
+    in CYCLE_LENGTHS: the files hold exactly the start points measured."""
     failures = []
     with tempfile.TemporaryDirectory() as cwd:
         with open(os.path.join(cwd, "PARAMETERS"), "w") as f:
             f.write(PARAMETERS)
         with open(os.path.join(cwd, "network"), "w") as f:
             f.write(grid(8))
-        with open(os.path.join(cwd, "network")) as network:
-            proc = subprocess.Popen([netcycles], cwd=cwd, stdin=network,
-                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        out = wait_for_line(proc.stdout, b"BEGIN cycle from {1}\n")
+        lengths_path = os.path.join(cwd, "CYCLE_LENGTHS")
+        proc = subprocess.Popen([netcycles, "network"], cwd=cwd, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE)
+        deadline = time.time() + 120
+        while not (os.path.exists(lengths_path) and os.path.getsize(lengths_path) > 0):
+            if time.time() > deadline or proc.poll() is not None:
+                proc.kill()
+                return ["no line reached CYCLE_LENGTHS"]
+            time.sleep(0.02)
         os.kill(proc.pid, signal_number)
         try:
-            rest, err = proc.communicate(timeout=20)
+            out, err = proc.communicate(timeout=60)
         except subprocess.TimeoutExpired:
             proc.kill()
             return ["did not stop"]
-        out += rest
         with open(os.path.join(cwd, "TRACE"), "rb") as f:
             trace = f.read()
-        with open(os.path.join(cwd, "CYCLE_LENGTHS"), "rb") as f:
+        with open(lengths_path, "rb") as f:
             lengths = f.read()
     if proc.returncode != 128 + signal_number:
         failures.append(f"exit status {proc.returncode}")
-    if not err.startswith(b"netcycles: interrupted after ") or err.count(b"\n") != 1:
-        failures.append(f"standard error was {err!r}")
-    if b"Cycle length distribution;" in out:
-        failures.append("a distribution was printed as if the run were complete")
-    if not ends_in_whole_lines(trace) or not ends_in_whole_lines(lengths) or not ends_in_whole_lines(out):
+    said = re.fullmatch(rb"netcycles: interrupted after (\d+) of 64 start points; CYCLE_LENGTHS and "
+                        rb"TRACE hold the ([\d,]+) cycles found from them\n", err)
+    if not said:
+        return failures + [f"standard error was {err!r}"]
+    starts, cycles = int(said.group(1)), int(said.group(2).replace(b",", b""))
+    measured = [line.split(b" = ")[1] for line in trace.splitlines() if line.startswith(b"physical length = ")]
+    if lengths.splitlines() != measured or len(measured) != cycles:
+        failures.append(f"{len(lengths.splitlines())} lengths, {len(measured)} measurements, {cycles} said")
+    heading = b"\nCycle length distribution (partial: interrupted after %d of 64 start points);\n" % starts
+    if heading not in out or b"Cycle length distribution;" in out:
+        failures.append("the distribution is not labelled as partial")
+    else:
+        counts = re.findall(rb"length\[\d+\] = (\d+)\n", out.split(heading)[1])
+        if sum(int(c) for c in counts) != cycles:
+            failures.append("the partial distribution does not count the cycles kept")
+    if not all(ends_in_whole_lines(data) for data in (trace, lengths, out)):
         failures.append("a file ends in the middle of a line")
     return failures
 
@@ -143,7 +144,8 @@ def main():
     netreduce, netcycles = (os.path.abspath(p) for p in sys.argv[1:3])
     cases = [(f"netreduce-reading-{signal.Signals(s).name}", lambda s=s: reading_a_slow_pipe(netreduce, s))
              for s in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP)]
-    cases += [(f"netcycles-searching-{signal.Signals(s).name}", lambda s=s: searching(netcycles, s))
+    cases += [(f"netcycles-after-the-first-start-point-{signal.Signals(s).name}",
+               lambda s=s: searching(netcycles, s))
               for s in (signal.SIGINT, signal.SIGTERM)]
     cases.append(("netcycles-terminal-hint", lambda: terminal_hint(netcycles)))
     failed = 0

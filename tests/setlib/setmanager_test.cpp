@@ -117,6 +117,22 @@ TEST(SetSlots, ReusedSlotStartsEmptyAndGrowsItsWordsAgain) {
   EXPECT_EQ(m.is_index_in_set(100, s), 0);
 }
 
+TEST(SetSlots, ReleasedStorageKeepsTheSlotTakenAndTheSetUsable) {
+  Names m(-1, nullptr);
+  const setid kept = make_set(m, {1, 100});
+  const setid later = m.create_set();
+  m.destroy_set(later);
+  m.release_storage(kept);
+  EXPECT_EQ(m.get_nwords(kept), 0);
+  EXPECT_EQ(m.get_set_cardinality(kept), 0);
+  EXPECT_EQ(members(m, kept), std::vector<int>{});
+  // The released set's slot is not handed out again; the freed one is.
+  EXPECT_EQ(m.create_set().slot, later.slot);
+  EXPECT_EQ(m.create_set().slot, later.slot + 1);
+  m.add_index_to_set(70, kept);
+  EXPECT_EQ(members(m, kept), std::vector<int>{70});
+}
+
 TEST(SetWords, GrowOneAtATimeAndNeverShrink) {
   Names m(-1, nullptr);
   const setid s = m.create_set();

@@ -89,7 +89,7 @@ TEST(FormatterTwins, CensusLinesWriteWhatCalculateLengthWrites) {
     l_b = p.lb;
     l_bound = p.lbound;
     l_linker = p.llinker;
-    census_lines lines(manager);
+    census_lines lines(manager, trace);
     // Cycles of every size up to all the names, members spread out.
     for (int size = 3; size <= static_cast<int>(kNames.size()); ++size) {
       const setlib::setid cycle = manager.create_set();
