@@ -2,7 +2,7 @@
 // that lasts and write no line are left out. Those are the branches from
 // which no neighbour of the start can be reached (may_matter), and those
 // whose every closing contains one closed before (closes_only_larger),
-// unless a path in them can pass MAX_LENGTH.
+// unless a path in them can pass the path limit.
 #ifndef NETCYCLES_DEAD_BRANCHES_H
 #define NETCYCLES_DEAD_BRANCHES_H
 
@@ -71,17 +71,20 @@ class dead_branch_pruner {
   bool test_now() { return rate.test_now(); }
 
   // Whether no path through w, after the path's `depth` points, can pass
-  // MAX_LENGTH: too few points are left, or the paths from w are too short.
+  // the path limit: too few points are left, or the paths from w are too short.
   bool limit_free(int w, int depth) const {
+    // Under a ring-size bound no limit line is written: a path that passes
+    // it has no effect at all.
+    if (!LIMIT_LINES) return true;
     // At depth 1, w may be processed and is then not among the unprocessed.
-    return depth + unprocessed_off_path(depth) + live.processed(w) <= MAX_LENGTH ||
-           depth + longest_from[static_cast<std::size_t>(w)] <= MAX_LENGTH;
+    return depth + unprocessed_off_path(depth) + live.processed(w) <= PATH_LIMIT ||
+           depth + longest_from[static_cast<std::size_t>(w)] <= PATH_LIMIT;
   }
 
   // Whether extending the path of `depth` points by w can have any effect:
   // a closing that keeps a set (some unprocessed neighbour of the start,
   // off the path, is reachable from w avoiding the path and processed
-  // points) or the limit lines (enough such points to pass MAX_LENGTH).
+  // points) or the limit lines (enough such points to pass the path limit).
   // A branch without either creates no set and writes no line. When w's
   // region is dead, all of it is marked so.
   bool may_matter(int w, int depth) {
@@ -128,8 +131,8 @@ class dead_branch_pruner {
             rate.decide_skipping();
             return true;
           }
-          // Enough points to pass MAX_LENGTH: no need to see the rest.
-          if (!no_limit && depth + static_cast<int>(queue.size()) > MAX_LENGTH) {
+          // Enough points to pass the path limit: no need to see the rest.
+          if (!no_limit && depth + static_cast<int>(queue.size()) > PATH_LIMIT) {
             rate.decide_skipping();
             return true;
           }
@@ -164,12 +167,12 @@ class dead_branch_pruner {
     return path.links_to_path(w) - path.next_to_start(w) >= 2 && dropping_border(w, w, depth) > 0;
   }
 
-  // Whether a path through w, after `depth` points, can pass MAX_LENGTH:
+  // Whether a path through w, after `depth` points, can pass the path limit:
   // whether enough points are reachable from w avoiding the path and
   // processed points.
   bool may_pass_limit(int w, int depth) {
     long long link_ends = 0;
-    const bool exceeds = region_exceeds(w, MAX_LENGTH - depth, link_ends);
+    const bool exceeds = region_exceeds(w, PATH_LIMIT - depth, link_ends);
     if (!exceeds) rate.saved(dead_region_cost(static_cast<long long>(queue.size()), link_ends / 2));
     rate.decide_skipping();
     return exceeds;
@@ -243,7 +246,7 @@ class dead_branch_pruner {
   const live_points& live;
   const search_path& path;
   // Dead regions: points from which the path can neither close nor grow
-  // past MAX_LENGTH, marked with the path point they rest on (see
+  // past the path limit, marked with the path point they rest on (see
   // marked_dead); dead_sized tells that the mark also bounds the region's
   // paths, so that it holds where the limit could be passed.
   std::vector<int> dead_depth;

@@ -38,7 +38,8 @@ const program_usage kUsage{
     "input when FILE is absent or -), print their size distribution, and write the\n"
     "physical length of each to CYCLE_LENGTHS and a log of the run to TRACE.",
     {{"directory", 'C', "DIR", "read PARAMETERS from DIR and write the output files there"},
-     {"parameters", 0, "FILE", "read the seven parameters from FILE instead of PARAMETERS"}},
+     {"parameters", 0, "FILE", "read the seven parameters from FILE instead of PARAMETERS"},
+     {"max-length", 0, "K", "count only the cycles of at most K points (3 to 1000)"}},
     "The network is pairs of names, one pair a link, ended by a pair whose first name\n"
     "begins with #. TRACE and CYCLE_LENGTHS are written in the working directory (or\n"
     "DIR), replacing files of the same names.\n"
@@ -131,11 +132,42 @@ bool open_parameters(const run_start& run, input_source& source) {
   return true;
 }
 
+// --max-length K bounds the paths at K points instead of MAX_LENGTH, and
+// writes no limit lines.
+bool take_ring_size_bound(const command_line& args) {
+  if (!args.has("max-length")) return true;
+  long bound = 0;
+  if (!parse_bounded_int(args.value("max-length"), 3, MAX_LENGTH, bound)) {
+    usage_error(kUsage, "option '--max-length' needs a whole number from 3 to " +
+                            std::to_string(MAX_LENGTH) + ", not '" + args.value("max-length") + "'");
+    return false;
+  }
+  PATH_LIMIT = static_cast<int>(bound);
+  LIMIT_LINES = false;
+  return true;
+}
+
+// The cycles that a run could not count, said where a terminal shows it.
+void report_paths_cut() {
+  const std::string paths = PATHS_CUT == 1 ? "1 path" : grouped(PATHS_CUT) + " paths";
+  const std::string larger = "cycles of more than " + std::to_string(PATH_LIMIT) + " points are not counted";
+  std::cout.flush();
+  if (!LIMIT_LINES)
+    std::cerr << PROGRAM_NAME << ": the search cut " << paths << " that could not close within "
+              << PATH_LIMIT << " points: " << larger << "\n";
+  else if (PATHS_CUT > 0)
+    std::cerr << PROGRAM_NAME << ": warning: " << paths << " reached " << PATH_LIMIT + 1
+              << " points and " << (PATHS_CUT == 1 ? "was" : "were") << " cut: " << larger
+              << " (see " << trace.file_name() << ")\n";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   run_start run = begin_run(argc, argv, kUsage);
   if (run.exit_status >= 0) return run.exit_status;
+  PATH_LIMIT = MAX_LENGTH;  // this build's, which a comparison build may set lower
+  if (!take_ring_size_bound(run.args)) return 2;
   input_source parameter_file;
   if (!open_parameters(run, parameter_file)) return 2;
   const std::string trace_path = path_in(run.directory, "TRACE");
@@ -171,6 +203,7 @@ int main(int argc, char** argv) {
     measurements.append_to(trace);
     current_stage = stage::done;
     print_distribution("Cycle length distribution;");
+    report_paths_cut();
   } catch (const std::bad_alloc&) {
     report_out_of_memory();
     status = 1;
