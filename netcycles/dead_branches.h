@@ -16,6 +16,7 @@
 #include "netcycles/path_bound.h"
 #include "netcycles/search_globals.h"
 #include "netcycles/search_path.h"
+#include "netcycles/start_distance.h"
 
 // Decides how often the region tests run. A test costs a walk over a
 // region and pays off when it finds the region dead, which saves searching
@@ -66,6 +67,11 @@ class dead_branch_pruner {
         seen(static_cast<std::size_t>(n), 0) {
     queue.reserve(static_cast<std::size_t>(n));
   }
+
+  // Under a ring-size bound, the walks see only the points within that
+  // many links of the start: every point of a cycle short enough to count
+  // is.
+  void bound_by(const start_distance* distance) { bound = distance; }
 
   // Whether the region test for the next branch is worth its walk now.
   bool test_now() { return rate.test_now(); }
@@ -119,7 +125,7 @@ class dead_branch_pruner {
       for (const int* x = graph.begin(v); x != graph.end(v); ++x) {
         if (path.on_path(*x)) {
           if (path.position(*x) > border) border = path.position(*x);
-        } else if (!live.processed(*x)) {
+        } else if (!live.processed(*x) && within_bound(*x)) {
           ++link_ends;
           if (seen[*x] == seen_stamp) continue;
           seen[*x] = seen_stamp;
@@ -179,6 +185,10 @@ class dead_branch_pruner {
   }
 
  private:
+  // Not by the links left at this depth: a region marked dead must stay so
+  // for any later path that reaches it, however long.
+  bool within_bound(int v) const { return bound == nullptr || bound->to_start(v) <= PATH_LIMIT; }
+
   // What searching a dead region in full would cost, roughly: a step a
   // point where it is a tree, doubling with every independent cycle in it.
   static long long dead_region_cost(long long points, long long links) {
@@ -245,6 +255,7 @@ class dead_branch_pruner {
   const compact_adjacency& graph;
   const live_points& live;
   const search_path& path;
+  const start_distance* bound = nullptr;
   // Dead regions: points from which the path can neither close nor grow
   // past the path limit, marked with the path point they rest on (see
   // marked_dead); dead_sized tells that the mark also bounds the region's

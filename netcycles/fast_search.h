@@ -49,7 +49,10 @@ class fast_cycle_search {
     manager.add_index_to_set(s, cycle_prefix);
     write_begin_lines(s, manager);
     path.mark_start_neighbours(s, true);
-    if (!LIMIT_LINES) distance.measure_from(s, PATH_LIMIT);
+    if (!LIMIT_LINES) {
+      distance.measure_from(s, PATH_LIMIT);
+      pruner.bound_by(&distance);
+    }
     path.push(s, 1);
     for (const int* u = graph.begin(s); u != graph.end(s); ++u) {
       // Through a processed second point no closing keeps a set; such a
