@@ -1,6 +1,7 @@
 // netcycles: finds every chordless cycle of 3 to 1000 points, prints their
 // size distribution and writes the physical length of each.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,6 +18,7 @@
 #include "network/interrupts.h"
 #include "network/output_file.h"
 #include "network/points.h"
+#include "network/progress_line.h"
 #include "network/reader.h"
 #include "network/run_start.h"
 #include "network/spool_file.h"
@@ -56,6 +58,16 @@ stage current_stage = stage::reading;
 spool_file measurements;
 int length[MAX_LENGTH + 1];
 
+progress_line status_line;
+
+std::string status_text() {
+  struct stat info {};
+  const long long trace_size = ::fstat(trace.descriptor(), &info) == 0 ? info.st_size : 0;
+  return std::string(PROGRAM_NAME) + ": " + grouped(PROGRESS.start_points_measured) + " of " +
+         grouped(POINTS_READ) + " start points, " + grouped(PROGRESS.cycles_measured) +
+         " cycles kept, " + trace.file_name() + " " + size_text(trace_size);
+}
+
 std::string start_points_measured() {
   return grouped(PROGRESS.start_points_measured) + " of " + grouped(POINTS_READ) + " start points";
 }
@@ -85,6 +97,7 @@ std::string keep_whole_start_points(const std::string& why) {
 }
 
 std::string files_so_far() {
+  status_line.finish();
   switch (current_stage) {
     case stage::reading:
       trace.flush();
@@ -103,6 +116,7 @@ std::string files_so_far() {
 }
 
 void report_out_of_memory() {
+  status_line.finish();
   std::string what;
   switch (current_stage) {
     case stage::reading: what = "while reading the network, after " + grouped(POINTS_READ) + " points"; break;
@@ -199,7 +213,11 @@ int main(int argc, char** argv) {
     current_stage = stage::searching;
     read_parameters();
     print_initial_structure(manager);
+    status_line.start(status_text);
+    PERIODIC_WORK = [] { status_line.tick(); };
     chordless_cycles(ALL_POINTS, length, measurements, manager);
+    PERIODIC_WORK = nullptr;
+    status_line.finish();
     measurements.append_to(trace);
     current_stage = stage::done;
     print_distribution("Cycle length distribution;");
