@@ -158,6 +158,13 @@ class setmanager {
     if (hashed_lookup)
       for (int i = 0; i < universe_size; ++i) lookup.insert(universe[i], i);
   }
+  // Rebuilds the hash index under another key than this process's own. For
+  // tests: no result depends on the key.
+  void use_hash_key(const hash_key& key) {
+    lookup.clear();
+    lookup.use_key(key);
+    use_hash_index(hashed_lookup);
+  }
 
   // Managers made so far in this process; the next one's univ_id.
   static int univcount;
