@@ -240,8 +240,8 @@ class dead_branch_pruner {
   }
 
   const compact_adjacency& graph;
-  const live_points& live;
-  const search_path& path;
+  const live_points& live;  // the walks avoid processed points
+  const search_path& path;  // and the points on the path
   // Dead regions: points from which the path can neither close nor grow
   // past MAX_LENGTH, marked with the path point they rest on (see
   // marked_dead); dead_sized tells that the mark also bounds the region's

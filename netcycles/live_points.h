@@ -42,10 +42,10 @@ class live_points {
 
  private:
   const compact_adjacency& graph;
-  std::vector<char> processed_marks;
-  int unprocessed_count;
-  int live_from = 0;  // every point below it is processed
-  std::vector<const int*> first_live_at;
+  std::vector<char> processed_marks;      // of each point: 1 once its search has ended
+  int unprocessed_count;                  // points whose search has not ended
+  int live_from = 0;                      // every point below it is processed
+  std::vector<const int*> first_live_at;  // of each point: its first neighbour not below live_from
 };
 
 #endif
