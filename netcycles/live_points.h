@@ -19,6 +19,8 @@ class live_points {
   }
 
   bool processed(int v) const { return processed_marks[static_cast<std::size_t>(v)] != 0; }
+  // The same as a plain array by point, for the region walks.
+  const char* processed_flags() const { return processed_marks.data(); }
   // Points not processed yet, those on the search path included.
   int unprocessed() const { return unprocessed_count; }
 

@@ -67,6 +67,13 @@ class search_path {
   // number push_number(k) while the two agree.
   std::uint64_t push_number(int k) const { return push_numbers[k]; }
 
+  // The same facts as plain arrays by point, for the region walks, which
+  // read them at every step.
+  const char* on_path_flags() const { return on_path_marks.data(); }
+  const int* position_array() const { return positions.data(); }
+  const int* links_to_path_array() const { return links_to_path_count.data(); }
+  const char* next_to_start_flags() const { return start_neighbours.data(); }
+
   // The scan of the neighbours of the point at position k.
   bool scan_done(int k) const { return scan[k] == scan_end[k]; }
   int next_neighbour(int k) { return *scan[k]++; }
