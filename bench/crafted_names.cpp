@@ -35,8 +35,7 @@ int main(int argc, char** argv) {
     if (plain || (folded(name) & mask) == 0) names.push_back(std::move(name));
   }
   std::string out;
-  for (long k = 0; k < count; ++k)
-    out += names[k] + " " + names[(k + 1) % count] + "\n";
+  for (long k = 0; k < count; ++k) out += names[k] + " " + names[(k + 1) % count] + "\n";
   for (long k = 0; k < pairs; ++k) out += names[k % count] + " " + names[(k + 1) % count] + "\n";
   out += "#\n";
   std::fwrite(out.data(), 1, out.size(), stdout);
