@@ -106,6 +106,8 @@ class dead_branch_pruner {
     const char* const processed = live.processed_flags();
     unsigned* const seen_by = seen.data();
     const unsigned stamp = seen_stamp;
+    const int* const targets = graph.targets.data();
+    const int* const offsets = graph.offsets.data();
     int border = 0;
     long long link_ends = 0;  // within the region, each link counted from both ends
     for (std::size_t head = 0; head < queue.size(); ++head) {
@@ -123,7 +125,7 @@ class dead_branch_pruner {
         rate.decide_skipping();
         return true;
       }
-      for (const int* x = graph.begin(v); x != graph.end(v); ++x) {
+      for (const int *x = targets + offsets[v], *end = targets + offsets[v + 1]; x != end; ++x) {
         if (on_path[*x]) {
           if (position[*x] > border) border = position[*x];
         } else if (!processed[*x]) {

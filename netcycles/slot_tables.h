@@ -122,8 +122,10 @@ class keyed_lists {
     std::uint64_t key;
     int number;  // -1: none
   };
+  // Keys of the start point's neighbour pairs differ in both halves: folded
+  // before the multiply, so that the high half moves the home too.
   static std::size_t home(std::uint64_t key) {
-    return static_cast<std::size_t>(key * 0x9e3779b97f4a7c15ull >> 20);
+    return static_cast<std::size_t>((key ^ (key >> 29)) * 0x9e3779b97f4a7c15ull >> 32);
   }
   struct entry_traits {
     static entry none() { return entry{0, -1}; }

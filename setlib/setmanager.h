@@ -26,13 +26,16 @@ namespace detail {
 
 inline void report(const char* header, const char* message) { std::cerr << header << message; }
 
-inline void report_out_of_range(const char* header, const char* outcome) {
+// Out of line and cold: the guards stay a compare and a branch where they pass.
+[[gnu::noinline, gnu::cold]] inline void report_out_of_range(const char* header,
+                                                             const char* outcome) {
   const std::string message = std::string("The element index is out of range! ") + outcome + "\n";
   report(header, message.c_str());
 }
 
 // The refusal of an id of another manager: `kind` is "set" or "col".
-inline void report_foreign(const char* header, const char* kind, const char* outcome) {
+[[gnu::noinline, gnu::cold]] inline void report_foreign(const char* header, const char* kind,
+                                                        const char* outcome) {
   const std::string message =
       std::string("The specified ") + kind + " is not from this universe! " + outcome + "\n";
   report(header, message.c_str());
