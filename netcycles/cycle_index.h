@@ -49,14 +49,16 @@ class cycle_index {
   // the path (p_(a+1) < p_x, the second point counted as a p_a): then no
   // induced path need be listed for a cycle with chords.
   cycle_index(const compact_adjacency& graph, int points, bool chords_in_order)
-      : adjacency(graph), chords_in_scan_order(chords_in_order),
+      : adjacency(graph),
+        chords_in_scan_order(chords_in_order),
         links_to_route(static_cast<std::size_t>(points), 0),
         on_route(static_cast<std::size_t>(points), 0) {}
 
   // Starts the collection of a new start point.
   void reset(setlib::colid collection) {
     cycles = collection;
-    pairs.reset([this](int slot) { by_hash.erase(hash_of_slot[static_cast<std::size_t>(slot)], slot); });
+    pairs.reset(
+        [this](int slot) { by_hash.erase(hash_of_slot[static_cast<std::size_t>(slot)], slot); });
     chorded_count = 0;
   }
 
@@ -220,7 +222,8 @@ class cycle_index {
     const member_list& candidates = members_with(path, size);
     const auto inside = [&](int slot) { return inside_cycle(slot, in_cycle, manager); };
     if (candidates.size() > 16) {
-      if (chorded_count > 0 && chorded_with(path, size).any_inside(offered_bits, inside)) return true;
+      if (chorded_count > 0 && chorded_with(path, size).any_inside(offered_bits, inside))
+        return true;
       const int budget = 4 * static_cast<int>(candidates.size());
       int steps = 0;
       const int found = find_induced_path(path, size, in_cycle, manager, budget, steps);
@@ -310,9 +313,8 @@ class cycle_index {
       const setlib::setid member = id(slot, manager);
       if (manager.get_set_cardinality(member) != size) return false;
       bool same = true;
-      manager.for_each_index(member, [&](int v) {
-        same = same && (v == start || v == to || on_route[v]);
-      });
+      manager.for_each_index(member,
+                             [&](int v) { same = same && (v == start || v == to || on_route[v]); });
       return same;
     });
   }

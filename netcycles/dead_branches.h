@@ -105,12 +105,24 @@ class dead_branch_pruner {
     const bool skip_dropping = can_close && no_limit;
     bool markable = true;
     start_walk(w);
+    // Plain pointers, taken once: the flags are chars, through which any
+    // store could change the vectors' own fields as far as the compiler
+    // knows.
+    const char* const on_path = path.on_path_flags();
+    const int* const position = path.position_array();
+    const int* const links_to_path = path.links_to_path_array();
+    const char* const next_to_start = path.next_to_start_flags();
+    const char* const processed = live.processed_flags();
+    unsigned* const seen_by = seen.data();
+    const unsigned stamp = seen_stamp;
+    const int* const targets = graph.targets.data();
+    const int* const offsets = graph.offsets.data();
     int border = 0;
     long long link_ends = 0;  // within the region, each link counted from both ends
     for (std::size_t head = 0; head < queue.size(); ++head) {
       const int v = queue[head];
       rate.spent(1);
-      if (skip_dropping && v != w && path.links_to_path(v) > 0) {
+      if (skip_dropping && v != w && links_to_path[v] > 0) {
         const int after = dropping_border(v, w, depth);
         if (after > 0) {
           if (after > depth) markable = false;
@@ -118,22 +130,22 @@ class dead_branch_pruner {
           continue;
         }
       }
-      if (can_close && path.next_to_start(v)) {
+      if (can_close && next_to_start[v]) {
         rate.decide_skipping();
         return true;
       }
-      for (const int* x = graph.begin(v); x != graph.end(v); ++x) {
-        if (path.on_path(*x)) {
-          if (path.position(*x) > border) border = path.position(*x);
-        } else if (!live.processed(*x) && within_bound(*x)) {
+      for (const int *x = targets + offsets[v], *end = targets + offsets[v + 1]; x != end; ++x) {
+        if (on_path[*x]) {
+          if (position[*x] > border) border = position[*x];
+        } else if (!processed[*x] && within_bound(*x)) {
           ++link_ends;
-          if (seen[*x] == seen_stamp) continue;
-          seen[*x] = seen_stamp;
+          if (seen_by[*x] == stamp) continue;
+          seen_by[*x] = stamp;
           queue.push_back(*x);
           // A neighbour of the start that keeps its closings ends the walk
           // here rather than when its turn comes.
-          if (can_close && path.next_to_start(*x) &&
-              !(skip_dropping && path.links_to_path(*x) > 0 && dropping_border(*x, w, depth) > 0)) {
+          if (can_close && next_to_start[*x] &&
+              !(skip_dropping && links_to_path[*x] > 0 && dropping_border(*x, w, depth) > 0)) {
             rate.decide_skipping();
             return true;
           }
@@ -239,12 +251,16 @@ class dead_branch_pruner {
   bool region_exceeds(int w, int most, long long& link_ends) {
     start_walk(w);
     if (most < 1) return true;
+    const char* const on_path = path.on_path_flags();
+    const char* const processed = live.processed_flags();
+    unsigned* const seen_by = seen.data();
+    const unsigned stamp = seen_stamp;
     for (std::size_t head = 0; head < queue.size(); ++head)
       for (const int* x = graph.begin(queue[head]); x != graph.end(queue[head]); ++x) {
-        if (path.on_path(*x) || live.processed(*x)) continue;
+        if (on_path[*x] || processed[*x]) continue;
         ++link_ends;
-        if (seen[*x] == seen_stamp) continue;
-        seen[*x] = seen_stamp;
+        if (seen_by[*x] == stamp) continue;
+        seen_by[*x] = stamp;
         queue.push_back(*x);
         rate.spent(1);
         if (static_cast<int>(queue.size()) > most) return true;
@@ -253,9 +269,9 @@ class dead_branch_pruner {
   }
 
   const compact_adjacency& graph;
-  const live_points& live;
-  const search_path& path;
-  const start_distance* bound = nullptr;
+  const live_points& live;  // the walks avoid processed points
+  const search_path& path;  // and the points on the path
+  const start_distance* bound = nullptr;  // under a ring-size bound, the ball the walks keep to
   // Dead regions: points from which the path can neither close nor grow
   // past the path limit, marked with the path point they rest on (see
   // marked_dead); dead_sized tells that the mark also bounds the region's
