@@ -184,7 +184,7 @@ def main():
     args = parser.parse_args()
     orders = args.orders.split(",")
     if not orders or any(o not in ORDERS for o in orders):
-        sys.exit(f"--orders: natural, shuffled or both")
+        sys.exit("--orders: natural, shuffled or both")
     # The order that the notes judge.
     judged = "shuffled" if "shuffled" in orders else orders[0]
     chosen = parse_sizes(args.sizes)
@@ -250,8 +250,8 @@ def main():
             j = runs[judged]
             floor_row = None
             if args.floors and j.ok:
-                floor_row, floor_runners = floors(args, family, size, base, j, floor, io_floor,
-                                                  recorder, floor_gave_up)
+                floor_row, floor_runners = floors(args, family, size, base, j, netcycles, floor,
+                                                  io_floor, recorder, floor_gave_up)
                 runners.update(floor_runners)
                 if floor_row["floor_timed_out"]:
                     floor_gave_up = True
@@ -354,7 +354,7 @@ def main():
     benchlib.emit(args, text)
 
 
-def floors(args, family, size, base, j, floor, io_floor, recorder, gave_up):
+def floors(args, family, size, base, j, netcycles, floor, io_floor, recorder, gave_up):
     """search_floor and the output floor on the judged order's network: the
     first runs, checked against netcycles' outputs, and their runners."""
     limit = min(args.timeout, 2 * j.first.wall + 5)
@@ -380,7 +380,7 @@ def floors(args, family, size, base, j, floor, io_floor, recorder, gave_up):
     plan = benchlib.run_dir(base, "plan")
     io_dir = benchlib.run_dir(base, "io")
     try:
-        _, files = iofloor.record_plan([netcycles_of(args)], j.net, traced, plan, 2 * limit,
+        _, files = iofloor.record_plan([netcycles], j.net, traced, plan, 2 * limit,
                                        recorder)
     except subprocess.TimeoutExpired:
         return out, runners
@@ -391,10 +391,6 @@ def floors(args, family, size, base, j, floor, io_floor, recorder, gave_up):
     out["io_first"] = io_first
     runners["io"] = lambda: benchlib.run([io_floor, plan], j.net, io_dir, args.timeout)
     return out, runners
-
-
-def netcycles_of(args):
-    return benchlib.program(args.build, "netcycles", "netcycles")
 
 
 if __name__ == "__main__":
