@@ -38,11 +38,24 @@ class census_lines {
 
   template <class T>
   void write(int links, setlib::setid cycle, setlib::setmanager<T>& manager) {
+    write_lines(links, [&](auto visit) { manager.for_each_index(cycle, visit); });
+  }
+
+  // The same for a cycle given by its points, ascending.
+  void write(int links, const int* points) {
+    write_lines(links, [&](auto visit) {
+      for (int k = 0; k < links; ++k) visit(points[k]);
+    });
+  }
+
+ private:
+  template <class ForEachPoint>
+  void write_lines(int links, ForEachPoint for_each_point) {
     line.clear();
     line += decimal_text(links);
     line += " links, ";
     int counts[3] = {0, 0, 0};
-    manager.for_each_index(cycle, [&](int i) {
+    for_each_point([&](int i) {
       line += number_text[static_cast<std::size_t>(i)];
       ++counts[static_cast<int>(classes[static_cast<std::size_t>(i)])];
     });
@@ -65,7 +78,6 @@ class census_lines {
     write_flushed_line(lengths, length);
   }
 
- private:
   void write_measurement(const std::string& text) {
     if (flush_measurements)
       write_flushed_line(measurements, text);

@@ -9,6 +9,7 @@
 
 #include "netcycles/census_lines.h"
 #include "netcycles/search_globals.h"
+#include "netcycles/settled_cycles.h"
 #include "network/interrupts.h"
 #include "network/set_printer.h"
 #include "network/streams.h"
@@ -51,17 +52,26 @@ class start_point_census {
   start_point_census(int* length, std::ostream& measurement_lines, setlib::setmanager<T>& manager)
       : length(length), lines(manager, measurement_lines) {}
 
+  // `settled`, when given, holds the points of members whose sets gave
+  // their words back already; it is emptied.
   template <class T>
-  void take(int s, setlib::setmanager<T>& manager) {
+  void take(int s, setlib::setmanager<T>& manager, settled_cycles* settled = nullptr) {
     PROGRESS.census_started = true;
     for (const setlib::setid cycle : setlib::setids_of(S_SET[s], manager)) {
-      const int size = manager.get_set_cardinality(cycle);
+      int size = 0;
+      const int* points = settled != nullptr ? settled->points_of(cycle.slot, size) : nullptr;
+      if (points == nullptr) size = manager.get_set_cardinality(cycle);
       if (size > largest_size) largest_size = size;
       ++length[size];
-      lines.write(size, cycle, manager);
-      manager.release_storage(cycle);
+      if (points != nullptr) {
+        lines.write(size, points);
+      } else {
+        lines.write(size, cycle, manager);
+        manager.release_storage(cycle);
+      }
       ++PROGRESS.cycles_measured;
     }
+    if (settled != nullptr) settled->clear();
     manager.destroy_col(S_SET[s]);
     ++PROGRESS.start_points_measured;
   }

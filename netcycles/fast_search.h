@@ -67,6 +67,9 @@ class fast_cycle_search {
     manager.add_index_to_set(s, PROCESSED_NODES);
   }
 
+  // The collection's members that the index keeps as point lists.
+  settled_cycles& settled() { return index.settled_members(); }
+
  private:
   // Follows every path from the start point s through its neighbour at
   // position 2, as the literal recursion does.
@@ -162,7 +165,7 @@ int chordless_cycles_fast(setlib::setid points, int* length, std::ostream& measu
   start_point_census census(length, measurement_lines, manager);
   for (const int s : starts) {
     search->search_from(s, manager);
-    census.take(s, manager);
+    census.take(s, manager, &search->settled());
   }
   return census.largest();
 }

@@ -114,6 +114,14 @@ def beads(rng):
     return ("".join(f"p{a} p{b}\n" for a, b in edges) + "#\n").encode()
 
 
+def behind_lone_points(network, rng):
+    """The same network after a few hundred points without links: every
+    cycle's points then have indices in the hundreds, so that a set's words
+    outweigh a list of its points."""
+    lone = "".join(f"lone{i} lone{i}\n" for i in range(rng.randint(250, 400)))
+    return lone.encode() + network
+
+
 def random_parameters(rng):
     """Classes and lengths that the lengths' formatting must follow: large
     values print with exponents, small ones with many digits."""
@@ -182,11 +190,14 @@ def main():
     # Drawn apart, so that the other networks stay those of the seed.
     long_rng = random.Random(args.seed + 1)
     parameters_rng = random.Random(args.seed + 2)
+    lone_rng = random.Random(args.seed + 3)
     for k in range(args.count):
         if k % 25 == 24:
             stdin = (long_ring if k % 50 == 24 else beads)(long_rng)
         else:
             stdin = random_graph(rng)
+            if k % 5 == 3:
+                stdin = behind_lone_points(stdin, lone_rng)
         parameters = random_parameters(parameters_rng)
         drop = args.without_limit_lines
         fast = run(args.fast, stdin, args.files, parameters, args.fast_args.split(), drop)
