@@ -7,6 +7,8 @@
 #include <csignal>
 #include <string>
 
+#include "network/output_buffering.h"
+
 // The signal that asked the run to stop, 0 while none did.
 extern volatile std::sig_atomic_t STOP_SIGNAL;
 
@@ -23,8 +25,11 @@ void set_stop_report(stop_report report);
 // 128 + the signal number.
 [[noreturn]] void stop_for_signal();
 
+// Also where lines held for a while are written, at a safe point the
+// program reaches often even while it writes nothing.
 inline void stop_if_requested() {
   if (STOP_SIGNAL != 0) stop_for_signal();
+  write_output_if_due();
 }
 
 // 1234567 as "1,234,567", for counts in messages.
