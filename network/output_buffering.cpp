@@ -63,21 +63,17 @@ void set_output_buffering(output_buffering mode) {
   }
 }
 
-void output_flush_requested() {
-  if (OUTPUT_DUE != 0) {
-    write_due_output();
-    return;
-  }
+void output_held() {
   if (timer_armed) return;
   itimerspec once{};
   once.it_value.tv_nsec = kFlushDelayNanoseconds;
   timer_armed = ::timer_settime(flush_timer, 0, &once, nullptr) == 0;
-  // A timer that cannot be set leaves the lines to the next flush: write now.
-  if (!timer_armed) fd_output_buffer::write_complete_lines_of_all();
+  // Without the timer no line could be promised a write in time.
+  if (!timer_armed) OUTPUT_BUFFERING = output_buffering::lines;
 }
 
 void write_due_output() {
   OUTPUT_DUE = 0;
   timer_armed = false;
-  fd_output_buffer::write_complete_lines_of_all();
+  if (fd_output_buffer::write_complete_lines_of_all()) output_held();
 }

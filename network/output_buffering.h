@@ -1,9 +1,10 @@
 // When buffered lines reach the kernel. By lines, every line is one write,
 // as it goes out. In blocks, complete lines collect in large writes and a
-// flush only asks for a write soon: a timer sets OUTPUT_DUE at most
-// kFlushDelay after the first flush that found the lines waiting, and the
-// program writes them at its next flush or safe point (stop_if_requested),
-// so that no line waits much longer than that and `tail -f` stays live.
+// flush writes nothing by itself: while any buffer holds bytes, a timer sets
+// OUTPUT_DUE every 50 ms, and the program writes the complete lines at its
+// next flush or safe point (stop_if_requested, which the search and the
+// reader reach often), so that no line waits more than 100 ms and `tail -f`
+// stays live.
 //
 // The main thread stays the only writer. A flusher thread would need a lock
 // on every line, and a signal handler that wrote would race the buffers;
@@ -28,8 +29,8 @@ extern volatile std::sig_atomic_t OUTPUT_DUE;
 // written.
 void set_output_buffering(output_buffering mode);
 
-// A buffer holding lines in blocks was flushed.
-void output_flush_requested();
+// A buffer in blocks that held nothing now holds bytes.
+void output_held();
 
 // Writes the complete lines of every buffer now.
 void write_due_output();

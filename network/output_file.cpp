@@ -119,8 +119,14 @@ bool fd_output_buffer::make_room(std::size_t size) {
   return true;
 }
 
+// Held bytes start the timer that writes them in time.
+void fd_output_buffer::note_start_of_holding() {
+  if (!by_lines()) output_held();
+}
+
 fd_output_buffer::int_type fd_output_buffer::overflow(int_type c) {
   if (traits_type::eq_int_type(c, traits_type::eof())) return sync() == 0 ? traits_type::not_eof(c) : c;
+  if (pptr() == pbase()) note_start_of_holding();
   if (pptr() == epptr() && !make_room(1)) return traits_type::eof();
   *pptr() = traits_type::to_char_type(c);
   pbump(1);
@@ -130,12 +136,13 @@ fd_output_buffer::int_type fd_output_buffer::overflow(int_type c) {
 
 int fd_output_buffer::sync() {
   if (by_lines()) return write_everything() ? 0 : -1;
-  output_flush_requested();
+  write_output_if_due();
   return first_error == 0 ? 0 : -1;
 }
 
 std::streamsize fd_output_buffer::xsputn(const char* s, std::streamsize n) {
   const std::size_t size = static_cast<std::size_t>(n);
+  if (pptr() == pbase()) note_start_of_holding();
   if (size > static_cast<std::size_t>(epptr() - pptr()) && !make_room(size)) return 0;
   std::memcpy(pptr(), s, size);
   pbump(static_cast<int>(n));
@@ -143,8 +150,13 @@ std::streamsize fd_output_buffer::xsputn(const char* s, std::streamsize n) {
   return n;
 }
 
-void fd_output_buffer::write_complete_lines_of_all() {
-  for (fd_output_buffer* b = newest; b != nullptr; b = b->older) b->write_complete_lines();
+bool fd_output_buffer::write_complete_lines_of_all() {
+  bool holding = false;
+  for (fd_output_buffer* b = newest; b != nullptr; b = b->older) {
+    b->write_complete_lines();
+    holding = holding || (!b->by_lines() && b->held() > 0);
+  }
+  return holding;
 }
 
 void fd_output_buffer::write_everything_of_all() {

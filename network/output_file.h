@@ -30,8 +30,9 @@ class fd_output_buffer : public std::streambuf {
   // Hands over everything held, a partial last line too.
   bool write_everything();
 
-  // The same for every buffer that exists.
-  static void write_complete_lines_of_all();
+  // The same for every buffer that exists; the first tells whether some
+  // buffer still holds the start of a line.
+  static bool write_complete_lines_of_all();
   static void write_everything_of_all();
 
  protected:
@@ -42,6 +43,7 @@ class fd_output_buffer : public std::streambuf {
  private:
   // One write a line: on a terminal, or when the run asks for it.
   bool by_lines() const;
+  void note_start_of_holding();
   bool write_lines_one_by_one();
   bool write_front(std::size_t size);
   bool make_room(std::size_t size);
