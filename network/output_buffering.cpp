@@ -29,6 +29,11 @@ bool create_flush_timer() {
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
   if (::sigaction(SIGRTMIN, &action, nullptr) != 0) return false;
+  // A signal blocked by whoever started the run would never come.
+  sigset_t timer_signal;
+  sigemptyset(&timer_signal);
+  sigaddset(&timer_signal, SIGRTMIN);
+  if (::sigprocmask(SIG_UNBLOCK, &timer_signal, nullptr) != 0) return false;
   sigevent event{};
   event.sigev_notify = SIGEV_SIGNAL;
   event.sigev_signo = SIGRTMIN;

@@ -10,6 +10,7 @@ Usage: write_batching.py RECORDER NETREDUCE NETCYCLES
 import os
 import pty
 import select
+import signal
 import subprocess
 import sys
 import tempfile
@@ -168,11 +169,17 @@ def lines_before_standard_error(netreduce):
     return failures
 
 
-def lines_while_waiting(netreduce):
-    """Reading a network that comes slowly: its lines reach TRACE at once."""
+def block_real_time_signals():
+    signal.pthread_sigmask(signal.SIG_BLOCK, range(signal.SIGRTMIN, signal.SIGRTMAX + 1))
+
+
+def lines_while_waiting(netreduce, started_with):
+    """Reading a network that comes slowly: its lines reach TRACE at once,
+    also when whoever started the run blocked the real-time signals."""
     with tempfile.TemporaryDirectory() as cwd:
         proc = subprocess.Popen([netreduce], cwd=cwd, stdin=subprocess.PIPE,
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                preexec_fn=started_with)
         try:
             proc.stdin.write(b"a b\nb c\n")
             proc.stdin.flush()
@@ -192,7 +199,8 @@ def lines_while_waiting(netreduce):
                 proc.kill()
                 proc.wait()
     if trace != b"edge (a, b)\nedge (b, c)\n" or not still_running:
-        return [f"while the network was still coming, TRACE held {trace!r}"]
+        return [f"while the network was still coming, TRACE held {trace!r} "
+                f"({started_with.__name__ if started_with else 'plain start'})"]
     return []
 
 
@@ -232,7 +240,8 @@ def main():
     programs = {"netreduce": netreduce, "netcycles": netcycles}
     failures = batching(recorder, programs)
     failures += lines_before_standard_error(netreduce)
-    failures += lines_while_waiting(netreduce)
+    for started_with in (None, block_real_time_signals):
+        failures += lines_while_waiting(netreduce, started_with)
     failures += terminal_output(recorder, netreduce)
     for failure in failures:
         print("FAIL", failure)
