@@ -169,11 +169,14 @@ def lines_before_standard_error(netreduce):
         proc.stdin.write(network.encode())
         proc.stdin.close()
         trace = b""
-        deadline = time.time() + 5
+        deadline = time.time() + 20
         while time.time() < deadline and not trace.startswith(expected):
             time.sleep(0.02)
-            with open(os.path.join(cwd, "TRACE"), "rb") as f:
-                trace = f.read()
+            try:
+                with open(os.path.join(cwd, "TRACE"), "rb") as f:
+                    trace = f.read()
+            except FileNotFoundError:  # a slow start (sanitizers) has not made it yet
+                pass
         waiting = proc.poll() is None
         err = b""
         while chunk := os.read(read_end, 65536):
@@ -203,7 +206,7 @@ def lines_while_waiting(netreduce, started_with):
             proc.stdin.write(b"a b\nb c\n")
             proc.stdin.flush()
             # Far above the promised 100 ms, for a loaded machine.
-            deadline = time.time() + 5
+            deadline = time.time() + 20
             trace = b""
             while time.time() < deadline and b"edge (b, c)\n" not in trace:
                 time.sleep(0.02)
