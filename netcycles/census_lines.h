@@ -36,8 +36,9 @@ class census_lines {
     }
   }
 
+  // Returns the CYCLE_LENGTHS line written, for the table of cycles.
   template <class T>
-  void write(int links, setlib::setid cycle, setlib::setmanager<T>& manager) {
+  const std::string& write(int links, setlib::setid cycle, setlib::setmanager<T>& manager) {
     line.clear();
     line += decimal_text(links);
     line += " links, ";
@@ -63,6 +64,7 @@ class census_lines {
     line += length;
     write_measurement(line);
     write_flushed_line(lengths, length);
+    return length;
   }
 
  private:

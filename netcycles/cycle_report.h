@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "netcycles/census_lines.h"
+#include "netcycles/cycle_table.h"
 #include "netcycles/search_globals.h"
 #include "network/interrupts.h"
 #include "network/set_printer.h"
@@ -49,7 +50,9 @@ class start_point_census {
  public:
   template <class T>
   start_point_census(int* length, std::ostream& measurement_lines, setlib::setmanager<T>& manager)
-      : length(length), lines(manager, measurement_lines) {}
+      : length(length), lines(manager, measurement_lines) {
+    if (CYCLE_TABLE != nullptr) CYCLE_TABLE->prepare(manager);
+  }
 
   template <class T>
   void take(int s, setlib::setmanager<T>& manager) {
@@ -58,7 +61,8 @@ class start_point_census {
       const int size = manager.get_set_cardinality(cycle);
       if (size > largest_size) largest_size = size;
       ++length[size];
-      lines.write(size, cycle, manager);
+      const std::string& length_line = lines.write(size, cycle, manager);
+      if (CYCLE_TABLE != nullptr) CYCLE_TABLE->write(s, cycle, length_line, manager);
       manager.release_storage(cycle);
       ++PROGRESS.cycles_measured;
     }

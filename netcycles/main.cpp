@@ -9,9 +9,14 @@
 #include <iostream>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "netcycles/cycle_search.h"
+#include "netcycles/cycle_table.h"
+#include "netcycles/length_bound.h"
+#include "netcycles/output_names.h"
 #include "netcycles/parameters.h"
+#include "netcycles/run_summary.h"
 #include "network/initial_report.h"
 #include "network/input_file.h"
 #include "network/interrupts.h"
@@ -38,7 +43,9 @@ const program_usage kUsage{
     "input when FILE is absent or -), print their size distribution, and write the\n"
     "physical length of each to CYCLE_LENGTHS and a log of the run to TRACE.",
     {{"directory", 'C', "DIR", "read PARAMETERS from DIR and write the output files there"},
-     {"parameters", 0, "FILE", "read the seven parameters from FILE instead of PARAMETERS"}},
+     {"parameters", 0, "FILE", "read the seven parameters from FILE instead of PARAMETERS"},
+     {"cycles", 0, "FILE", "also write a CSV table of the cycles, points in ring order, to FILE"},
+     {"summary", 0, "FILE", "also write a JSON summary of the run to FILE"}},
     "The network is pairs of names, one pair a link, ended by a pair whose first name\n"
     "begins with #. TRACE and CYCLE_LENGTHS are written in the working directory (or\n"
     "DIR), replacing files of the same names.\n"
@@ -54,6 +61,9 @@ stage current_stage = stage::reading;
 // gets after its search lines.
 spool_file measurements;
 int length[MAX_LENGTH + 1];
+// The outputs that --cycles and --summary ask for.
+cycle_table table;
+run_summary summary;
 
 std::string start_points_measured() {
   return grouped(PROGRESS.start_points_measured) + " of " + grouped(POINTS_READ) + " start points";
@@ -71,6 +81,8 @@ void print_distribution(const std::string& heading) {
 // distribution of those alone is printed as what it is.
 std::string keep_whole_start_points(const std::string& why) {
   measurements.append_to(trace);
+  if (summary.wanted())
+    summary.write(false, why, PROGRESS.start_points_measured, length, MAX_LENGTH + 1);
   print_distribution("Cycle length distribution (partial: " + why + " after " +
                      start_points_measured() + ");");
   trace.flush();
@@ -131,6 +143,42 @@ bool open_parameters(const run_start& run, input_source& source) {
   return true;
 }
 
+// The table and the summary go where their options say, relative to the
+// working directory; neither may be TRACE, CYCLE_LENGTHS or the other.
+// Adds them to `outputs`.
+bool extra_outputs_apart(const program_usage& usage, const command_line& args,
+                         std::vector<std::string>& outputs) {
+  for (const char* option : {"cycles", "summary"}) {
+    if (!args.has(option)) continue;
+    const std::string& path = args.value(option);
+    if (path.empty()) {
+      usage_error(usage, std::string("option '--") + option + "' needs a file name");
+      return false;
+    }
+    for (const std::string& other : outputs)
+      if (same_output_file(path, other)) {
+        usage_error(usage, std::string("option '--") + option + "' names " + other +
+                               ", which this run writes already");
+        return false;
+      }
+    outputs.push_back(path);
+  }
+  return true;
+}
+
+void open_extra_outputs(const command_line& args) {
+  if (args.has("cycles")) {
+    table.open(args.value("cycles"));
+    require_open(table.file());
+    CYCLE_TABLE = &table;
+  }
+  if (args.has("summary")) {
+    summary.open(args.value("summary"));
+    require_open(summary.file());
+    summary.note_bound(cycle_length_bound(args));
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -140,8 +188,10 @@ int main(int argc, char** argv) {
   if (!open_parameters(run, parameter_file)) return 2;
   const std::string trace_path = path_in(run.directory, "TRACE");
   const std::string lengths_path = path_in(run.directory, "CYCLE_LENGTHS");
-  const bool distinct = inputs_are_not_outputs(kUsage, {run.network, parameter_file},
-                                               {trace_path, lengths_path});
+  std::vector<std::string> outputs{trace_path, lengths_path};
+  const bool named_apart = extra_outputs_apart(kUsage, run.args, outputs);
+  const bool distinct = named_apart && inputs_are_not_outputs(kUsage, {run.network, parameter_file},
+                                                              outputs);
   if (parameter_file.fd >= 0) ::close(parameter_file.fd);
   if (!distinct) return 2;
 
@@ -153,6 +203,7 @@ int main(int argc, char** argv) {
   require_open(trace);
   lengths.open(lengths_path);
   require_open(lengths);
+  open_extra_outputs(run.args);
   measurements.create(run.directory, trace.file_name());
   parameters = open_input_file(PARAMETERS_FILE_NAME.c_str());
   hint_if_terminal(kUsage, run.network);
@@ -164,6 +215,7 @@ int main(int argc, char** argv) {
     stdin_buffer input_buffer(run.network.fd, run.network.what);
     std::istream input(&input_buffer);
     get_network<silent_reader>(input, manager);
+    if (summary.wanted()) summary.note_network(POINTS_READ, count_links(manager));
     current_stage = stage::searching;
     read_parameters();
     print_initial_structure(manager);
@@ -171,12 +223,15 @@ int main(int argc, char** argv) {
     measurements.append_to(trace);
     current_stage = stage::done;
     print_distribution("Cycle length distribution;");
+    if (summary.wanted() && !summary.write(true, "", PROGRESS.start_points_measured, length, MAX_LENGTH + 1))
+      status = 1;
   } catch (const std::bad_alloc&) {
     report_out_of_memory();
     status = 1;
   }
   if (!flush_and_check(trace)) status = 1;
   if (!flush_and_check(lengths)) status = 1;
+  if (CYCLE_TABLE != nullptr && !flush_and_check(table.file())) status = 1;
   if (!measurements.check()) status = 1;
   if (!flush_and_check_standard_output()) status = 1;
   return status;
