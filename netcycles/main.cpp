@@ -44,8 +44,8 @@ const program_usage kUsage{
     "physical length of each to CYCLE_LENGTHS and a log of the run to TRACE.",
     {{"directory", 'C', "DIR", "read PARAMETERS from DIR and write the output files there"},
      {"parameters", 0, "FILE", "read the seven parameters from FILE instead of PARAMETERS"},
-     {"cycles", 0, "FILE", "also write a CSV table of the cycles, points in ring order, to FILE"},
-     {"summary", 0, "FILE", "also write a JSON summary of the run to FILE"}},
+     {"cycles", 0, "FILE", "write the cycles, in ring order, to FILE (CSV)"},
+     {"summary", 0, "FILE", "write a summary of the run to FILE (JSON)"}},
     "The network is pairs of names, one pair a link, ended by a pair whose first name\n"
     "begins with #. TRACE and CYCLE_LENGTHS are written in the working directory (or\n"
     "DIR), replacing files of the same names.\n"

@@ -3,7 +3,7 @@
 
 Runs both builds of a program on many generated networks and compares
 standard output, standard error, the exit status and every file.
-Usage: compare_paths.py FAST LITERAL FILE... [--count N] [--seed S]
+Usage: compare_paths.py FAST LITERAL FILE... [--count N] [--seed S] [--option OPTION]...
 """
 import argparse
 import itertools
@@ -124,11 +124,11 @@ def random_parameters(rng):
     return "".join(f"{n} = {v}\n" for n, v in zip(names, values)).encode()
 
 
-def run(program, stdin, files, parameters=PARAMETERS):
+def run(program, stdin, files, parameters=PARAMETERS, options=()):
     with tempfile.TemporaryDirectory() as d:
         with open(os.path.join(d, "PARAMETERS"), "wb") as f:
             f.write(parameters)
-        p = subprocess.run([program], input=stdin, cwd=d, capture_output=True, timeout=120)
+        p = subprocess.run([program, *options], input=stdin, cwd=d, capture_output=True, timeout=120)
         outputs = [p.returncode, p.stdout, p.stderr]
         for name in files:
             path = os.path.join(d, name)
@@ -144,6 +144,7 @@ def main():
     parser.add_argument("--count", type=int, default=400)
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--big", action="store_true")
+    parser.add_argument("--option", action="append", default=[], help="passed to both programs")
     args = parser.parse_args()
     global BIG
     BIG = args.big
@@ -158,8 +159,8 @@ def main():
         else:
             stdin = random_graph(rng)
         parameters = random_parameters(parameters_rng)
-        fast = run(args.fast, stdin, args.files, parameters)
-        literal = run(args.literal, stdin, args.files, parameters)
+        fast = run(args.fast, stdin, args.files, parameters, args.option)
+        literal = run(args.literal, stdin, args.files, parameters, args.option)
         if fast != literal:
             names = ["status", "stdout", "stderr"] + args.files
             differing = [n for n, a, b in zip(names, fast, literal) if a != b]
