@@ -82,7 +82,7 @@ void print_distribution(const std::string& heading) {
 std::string keep_whole_start_points(const std::string& why) {
   measurements.append_to(trace);
   if (summary.wanted())
-    summary.write(false, why, PROGRESS.start_points_measured, length, MAX_LENGTH + 1);
+    summary.write(false, why.c_str(), PROGRESS.start_points_measured, length, MAX_LENGTH + 1);
   print_distribution("Cycle length distribution (partial: " + why + " after " +
                      start_points_measured() + ");");
   trace.flush();

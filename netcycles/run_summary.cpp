@@ -12,18 +12,35 @@
 #include <new>
 
 #include "netcycles/parameters.h"
+#include "netcycles/search_globals.h"
 #include "network/streams.h"
 
 namespace {
 
+void append_number(std::string& out, long long value) {
+  char text[24];
+  out.append(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
 // The shortest text that reads back as the same float; JSON has no
 // infinities or NaNs, so those become strings.
-std::string json_float(float value) {
-  if (std::isnan(value)) return "\"nan\"";
-  if (std::isinf(value)) return value > 0 ? "\"inf\"" : "\"-inf\"";
-  char text[32];
-  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
-  return std::string(text, end);
+void append_float(std::string& out, float value) {
+  if (std::isnan(value)) {
+    out += "\"nan\"";
+  } else if (std::isinf(value)) {
+    out += value > 0 ? "\"inf\"" : "\"-inf\"";
+  } else {
+    char text[32];
+    out.append(text, std::to_chars(text, text + sizeof text, value).ptr);
+  }
+}
+
+void append_field(std::string& out, const char* name, long long value) {
+  out += "  \"";
+  out += name;
+  out += "\": ";
+  append_number(out, value);
+  out += ",\n";
 }
 
 // errno of a failed write, 0 when all of `text` was written.
@@ -41,40 +58,67 @@ int write_all(int fd, const std::string& text) {
 
 }  // namespace
 
-std::string summary_json(const run_facts& facts) {
+void append_summary_json(const run_facts& facts, std::string& out) {
   long long cycles = 0;
-  std::string distribution;
+  for (int k = 0; k < facts.sizes; ++k) cycles += facts.length[k];
+  out += "{\n  \"version\": \"" NET_VERSION "\",\n";
+  out += facts.complete ? "  \"complete\": true,\n  \"stopped\": null,\n" : "  \"complete\": false,\n";
+  if (!facts.complete) {
+    out += "  \"stopped\": \"";
+    out += facts.stopped;
+    out += "\",\n";
+  }
+  append_field(out, "start_points", facts.points);
+  append_field(out, "start_points_measured", facts.start_points_measured);
+  append_field(out, "points", facts.points);
+  append_field(out, "links", facts.links);
+  out += "  \"parameters\": {\"N\": ";
+  append_number(out, N);
+  out += ", \"v_a\": ";
+  append_number(out, v_a);
+  out += ", \"v_b\": ";
+  append_number(out, v_b);
+  out += ", \"l_a\": ";
+  append_float(out, l_a);
+  out += ", \"l_b\": ";
+  append_float(out, l_b);
+  out += ", \"l_bound\": ";
+  append_number(out, l_bound);
+  out += ", \"l_linker\": ";
+  append_number(out, l_linker);
+  out += "},\n";
+  append_field(out, "max_length", facts.max_length);
+  append_field(out, "cycles", cycles);
+  out += "  \"distribution\": {";
+  bool first = true;
   for (int k = 0; k < facts.sizes; ++k) {
     if (facts.length[k] == 0) continue;
-    cycles += facts.length[k];
-    if (!distribution.empty()) distribution += ", ";
-    distribution += "\"" + std::to_string(k) + "\": " + std::to_string(facts.length[k]);
+    out += first ? "\"" : ", \"";
+    first = false;
+    append_number(out, k);
+    out += "\": ";
+    append_number(out, facts.length[k]);
   }
-  std::string json = "{\n";
-  json += "  \"version\": \"" NET_VERSION "\",\n";
-  json += std::string("  \"complete\": ") + (facts.complete ? "true" : "false") + ",\n";
-  json += "  \"stopped\": " + (facts.complete ? std::string("null") : "\"" + facts.stopped + "\"") + ",\n";
-  json += "  \"start_points\": " + std::to_string(facts.points) + ",\n";
-  json += "  \"start_points_measured\": " + std::to_string(facts.start_points_measured) + ",\n";
-  json += "  \"points\": " + std::to_string(facts.points) + ",\n";
-  json += "  \"links\": " + std::to_string(facts.links) + ",\n";
-  json += "  \"parameters\": {\"N\": " + std::to_string(N) + ", \"v_a\": " + std::to_string(v_a) +
-          ", \"v_b\": " + std::to_string(v_b) + ", \"l_a\": " + json_float(l_a) +
-          ", \"l_b\": " + json_float(l_b) + ", \"l_bound\": " + std::to_string(l_bound) +
-          ", \"l_linker\": " + std::to_string(l_linker) + "},\n";
-  json += "  \"max_length\": " + std::to_string(facts.max_length) + ",\n";
-  json += "  \"cycles\": " + std::to_string(cycles) + ",\n";
-  json += "  \"distribution\": {" + distribution + "}\n";
-  json += "}\n";
-  return json;
+  out += "}\n}\n";
 }
 
-void run_summary::open(const std::string& path) { placeholder.open(path); }
+std::string summary_json(const run_facts& facts) {
+  std::string out;
+  append_summary_json(facts, out);
+  return out;
+}
 
-bool run_summary::write(bool complete, const std::string& stopped, int start_points_measured,
+void run_summary::open(const std::string& path) {
+  placeholder.open(path);
+  temporary = path + "." + std::to_string(::getpid()) + ".tmp";
+  // Room for every size up to the bound, so that a run out of memory can
+  // still write its summary.
+  text.reserve(1024 + 24 * (static_cast<std::size_t>(MAX_LENGTH) + 1));
+}
+
+bool run_summary::write(bool complete, const char* stopped, int start_points_measured,
                         const int* length, int sizes) {
   const std::string& path = placeholder.file_name();
-  const std::string temporary = path + "." + std::to_string(::getpid()) + ".tmp";
   int error = 0;
   try {
     facts.complete = complete;
@@ -82,7 +126,8 @@ bool run_summary::write(bool complete, const std::string& stopped, int start_poi
     facts.start_points_measured = start_points_measured;
     facts.length = length;
     facts.sizes = sizes;
-    const std::string text = summary_json(facts);
+    text.clear();
+    append_summary_json(facts, text);
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) {
       error = errno;

@@ -13,7 +13,7 @@
 
 struct run_facts {
   bool complete = false;
-  std::string stopped;  // why an incomplete run ended
+  const char* stopped = "";  // why an incomplete run ended
   int points = 0;
   long long links = 0;
   int start_points_measured = 0;
@@ -24,6 +24,8 @@ struct run_facts {
 
 // The object, with the current parameters and a line break at the end.
 std::string summary_json(const run_facts& facts);
+// The same, appended to `out`: no allocation while `out` has room.
+void append_summary_json(const run_facts& facts, std::string& out);
 
 // Each link once; a point is never its own neighbour.
 template <class T>
@@ -48,13 +50,15 @@ class run_summary {
   void note_bound(int max_length) { facts.max_length = max_length; }
 
   // Writes the summary; on failure says why and returns false. Never
-  // throws, for the paths of a run cut short.
-  bool write(bool complete, const std::string& stopped, int start_points_measured,
+  // throws and allocates nothing, for the paths of a run cut short.
+  bool write(bool complete, const char* stopped, int start_points_measured,
              const int* length, int sizes);
 
  private:
   output_file placeholder;
   run_facts facts;
+  std::string temporary;  // the name written first, then renamed
+  std::string text;
 };
 
 #endif
