@@ -72,20 +72,19 @@ void append_summary_json(const run_facts& facts, std::string& out) {
   append_field(out, "start_points_measured", facts.start_points_measured);
   append_field(out, "points", facts.points);
   append_field(out, "links", facts.links);
-  out += "  \"parameters\": {\"N\": ";
-  append_number(out, N);
-  out += ", \"v_a\": ";
-  append_number(out, v_a);
-  out += ", \"v_b\": ";
-  append_number(out, v_b);
-  out += ", \"l_a\": ";
-  append_float(out, l_a);
-  out += ", \"l_b\": ";
-  append_float(out, l_b);
-  out += ", \"l_bound\": ";
-  append_number(out, l_bound);
-  out += ", \"l_linker\": ";
-  append_number(out, l_linker);
+  // Integers as integers; l_a and l_b as the floats they are.
+  const char* const names[] = {"N", "v_a", "v_b", "l_a", "l_b", "l_bound", "l_linker"};
+  const long long integers[] = {N, v_a, v_b, 0, 0, l_bound, l_linker};
+  out += "  \"parameters\": {";
+  for (int i = 0; i < 7; ++i) {
+    out += i == 0 ? "\"" : ", \"";
+    out += names[i];
+    out += "\": ";
+    if (i == 3 || i == 4)
+      append_float(out, i == 3 ? l_a : l_b);
+    else
+      append_number(out, integers[i]);
+  }
   out += "},\n";
   append_field(out, "max_length", facts.max_length);
   append_field(out, "cycles", cycles);

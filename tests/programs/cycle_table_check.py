@@ -21,6 +21,9 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from cycle_count_check import induced_cycles  # noqa: E402
+
 PARAMETERS = "N = 5\nv_a = 1\nv_b = 1\nl_a = 0.5\nl_b = 0.75\nl_bound = 1\nl_linker = 1\n"
 OPTIONS = ["--cycles", "cycles.csv", "--summary", "summary.json"]
 
@@ -40,24 +43,6 @@ def run(netcycles, text, options):
 
 def network(pairs):
     return ("".join(f"{a} {b}\n" for a, b in pairs) + "#\n").encode("latin-1")
-
-
-def induced_cycles(adjacent):
-    """Every chordless cycle, as a sorted list of points: brute force."""
-    found = []
-    for size in range(3, len(adjacent) + 1):
-        for subset in itertools.combinations(sorted(adjacent), size):
-            members = set(subset)
-            if any(len(adjacent[v] & members) != 2 for v in subset):
-                continue
-            seen, stack = {subset[0]}, [subset[0]]
-            while stack:
-                for w in adjacent[stack.pop()] & members - seen:
-                    seen.add(w)
-                    stack.append(w)
-            if len(seen) == size:
-                found.append(list(subset))
-    return sorted(found)
 
 
 def check(netcycles, name, pairs, exact_table=None, brute_force=True):
@@ -105,7 +90,7 @@ def check(netcycles, name, pairs, exact_table=None, brute_force=True):
         elif min(members, key=order.get) != start:
             failures.append(f"ring {ring_text} is listed under {start}, not its first point")
     if brute_force:
-        expected = induced_cycles(adjacent)
+        expected = sorted(sorted(c) for c in induced_cycles(list(order), pairs))
         got = sorted(sorted(r[3].split(" ")) for r in rows)
         if got != expected:
             failures.append(f"rings {got}, expected {expected}")

@@ -13,31 +13,15 @@ import unittest
 
 NETCYCLES = os.path.realpath(sys.argv[1])
 sys.path.insert(0, os.path.realpath(sys.argv[2]))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "programs"))
 import netcycles  # noqa: E402
+from cycle_count_check import induced_cycles  # noqa: E402
 
 MINI = dict(N=5, v_a=1, v_b=1, l_a=0.5, l_b=0.75, l_bound=1, l_linker=1)
 
 
 def chordless_cycles(edges):
-    """Every chordless cycle as a frozenset: brute force."""
-    adjacent = {}
-    for a, b in edges:
-        adjacent.setdefault(a, set()).add(b)
-        adjacent.setdefault(b, set()).add(a)
-    found = set()
-    for size in range(3, len(adjacent) + 1):
-        for subset in itertools.combinations(adjacent, size):
-            members = set(subset)
-            if any(len(adjacent[v] & members) != 2 for v in subset):
-                continue
-            seen, stack = {subset[0]}, [subset[0]]
-            while stack:
-                for w in adjacent[stack.pop()] & members - seen:
-                    seen.add(w)
-                    stack.append(w)
-            if len(seen) == size:
-                found.add(frozenset(subset))
-    return found
+    return set(induced_cycles(list(dict.fromkeys(v for e in edges for v in e)), edges))
 
 
 def run(edges, **options):
