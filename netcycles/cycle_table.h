@@ -46,6 +46,11 @@ class cycle_table {
     manager.for_each_index(cycle, [&](int i) { members.push_back(i); });
     write_row(start, length_line);
   }
+  // The same for a cycle given by its points, ascending.
+  void write(int start, const int* points, int size, const std::string& length_line) {
+    members.assign(points, points + size);
+    write_row(start, length_line);
+  }
 
  private:
   void write_row(int start, const std::string& length_line);
