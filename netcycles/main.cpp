@@ -223,7 +223,8 @@ int main(int argc, char** argv) {
     measurements.append_to(trace);
     current_stage = stage::done;
     print_distribution("Cycle length distribution;");
-    if (summary.wanted() && !summary.write(true, "", PROGRESS.start_points_measured, length, MAX_LENGTH + 1))
+    if (summary.wanted() &&
+        !summary.write(true, "", PROGRESS.start_points_measured, length, MAX_LENGTH + 1))
       status = 1;
   } catch (const std::bad_alloc&) {
     report_out_of_memory();

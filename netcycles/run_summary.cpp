@@ -62,7 +62,8 @@ void append_summary_json(const run_facts& facts, std::string& out) {
   long long cycles = 0;
   for (int k = 0; k < facts.sizes; ++k) cycles += facts.length[k];
   out += "{\n  \"version\": \"" NET_VERSION "\",\n";
-  out += facts.complete ? "  \"complete\": true,\n  \"stopped\": null,\n" : "  \"complete\": false,\n";
+  out +=
+      facts.complete ? "  \"complete\": true,\n  \"stopped\": null,\n" : "  \"complete\": false,\n";
   if (!facts.complete) {
     out += "  \"stopped\": \"";
     out += facts.stopped;

@@ -31,7 +31,8 @@ void append_summary_json(const run_facts& facts, std::string& out);
 template <class T>
 long long count_links(setlib::setmanager<T>& manager) {
   long long ends = 0;
-  for (int i = 0; i < manager.get_universe_size(); ++i) ends += manager.get_set_cardinality(POINT[i].NBHD);
+  for (int i = 0; i < manager.get_universe_size(); ++i)
+    ends += manager.get_set_cardinality(POINT[i].NBHD);
   return ends / 2;
 }
 
@@ -51,8 +52,8 @@ class run_summary {
 
   // Writes the summary; on failure says why and returns false. Never
   // throws and allocates nothing, for the paths of a run cut short.
-  bool write(bool complete, const char* stopped, int start_points_measured,
-             const int* length, int sizes);
+  bool write(bool complete, const char* stopped, int start_points_measured, const int* length,
+             int sizes);
 
  private:
   output_file placeholder;
