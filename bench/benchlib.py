@@ -137,7 +137,7 @@ def side_by_side(runners, rounds):
     and returns {label: [Result, ...]}."""
     labels = list(runners)
     results = {label: [] for label in labels}
-    for r in range(rounds):
+    for r in range(rounds if labels else 0):
         order = labels[r % len(labels):] + labels[:r % len(labels)]
         for label in order:
             results[label].append(runners[label]())

@@ -4,9 +4,16 @@
 Every family is deterministic: the same family and size give the same bytes
 on every run. Point names are numbers from 1 upward.
 
-Usage: families.py FAMILY SIZE > network.txt
+The generators number the points in the order that suits the search (the
+natural order: neighbours close in number, links listed point by point).
+Users' networks come numbered otherwise, so `--shuffle SEED` lists the
+links in random order, swaps the two ends of each at random and renames
+the points by a random permutation, all from SEED.
+
+Usage: families.py [--shuffle SEED] FAMILY SIZE > network.txt
        families.py --list
 """
+import os
 import random
 import sys
 
@@ -268,6 +275,45 @@ SIZE_MEANING = {
 }
 
 
+def parameter_classes(path=os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                       "PARAMETERS")):
+    """The class bounds A and B of a PARAMETERS file: a-points are numbered
+    up to A, b-points up to B, bound points above."""
+    values = {}
+    with open(path) as f:
+        for line in f:
+            key, _, value = line.partition("=")
+            values[key.strip()] = value.strip()
+    n, v_a, v_b = int(values["N"]), int(values["v_a"]), int(values["v_b"])
+    return n * v_a, n * (v_a + v_b)
+
+
+def shuffled(edges, seed, classes=None):
+    """The same network as users might number it: links in random order,
+    ends swapped at random, names permuted at random. Names are permuted
+    only within the classes of `classes` (A, B), so that every point keeps
+    its class and every cycle its physical length; with the parameters
+    here, every network of up to 120 points is renamed freely."""
+    a_top, b_top = classes if classes is not None else parameter_classes()
+    rng = random.Random(seed * 1000003 + len(edges))
+
+    def block(name):
+        v = int(name)
+        return 0 if v <= a_top else (1 if v <= b_top else 2)
+
+    names = sorted({v for e in edges for v in e}, key=int)
+    rename = {}
+    for k in range(3):
+        members = [v for v in names if block(v) == k]
+        targets = members[:]
+        rng.shuffle(targets)
+        rename.update(zip(members, targets))
+    out = [(rename[a], rename[b]) if rng.random() < 0.5 else (rename[b], rename[a])
+           for a, b in edges]
+    rng.shuffle(out)
+    return out
+
+
 def network_text(edges):
     return "".join(f"{a} {b}\n" for a, b in edges) + "#\n"
 
@@ -281,18 +327,24 @@ def points_of(edges):
 
 
 def main(argv):
+    seed = None
+    if len(argv) > 2 and argv[1] == "--shuffle":
+        seed = int(argv[2])
+        argv = argv[:1] + argv[3:]
     if len(argv) == 2 and argv[1] == "--list":
         for name in FAMILIES:
             print(f"{name}\t{SIZE_MEANING[name]}")
         return 0
     if len(argv) == 4 and argv[1] == "links":
-        sys.stdout.write(network_text(random_links(int(argv[2]), int(argv[3]))))
+        edges = random_links(int(argv[2]), int(argv[3]))
+        sys.stdout.write(network_text(edges if seed is None else shuffled(edges, seed)))
         return 0
     if len(argv) != 3 or argv[1] not in FAMILIES:
         sys.stderr.write(__doc__)
-        sys.stderr.write("       families.py links POINTS LINKS\n")
+        sys.stderr.write("       families.py [--shuffle SEED] links POINTS LINKS\n")
         return 2
-    sys.stdout.write(network_text(generate(argv[1], int(argv[2]))))
+    edges = generate(argv[1], int(argv[2]))
+    sys.stdout.write(network_text(edges if seed is None else shuffled(edges, seed)))
     return 0
 
 

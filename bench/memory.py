@@ -185,6 +185,10 @@ def main():
                "model: cycle words", "model: collections", "model: total", "RSS / model"]
     series = [
         ("complete", families.complete, [40, 60, 80, 100, 120, 140]),
+        # Numbered as users might: the set words follow the element indices,
+        # which follow the order of first appearance, not the names.
+        ("complete, shuffled", lambda n: families.shuffled(families.complete(n), 15),
+         [40, 60, 80, 100, 120, 140]),
         ("complete after 4096 points", lambda n: late_complete(n, 4096), [20, 40, 60, 80, 100]),
     ]
     all_rows = []

@@ -7,6 +7,13 @@
 // Usage: search_floor [-v] [-n] < network.txt   (in a directory with PARAMETERS)
 // -v reports the number of write calls per stream on standard error; -n
 // does everything but the write calls, to show what they cost.
+//
+// Frozen. This is a third implementation of the search, kept only as the
+// floor that bench/peers.py measures output-bound runs against; its figures
+// are in README.md beside this file. It follows neither the fast nor the
+// literal search as they change: nothing is built on it, no change of the
+// programs is ported into it, and it goes once that comparison is no longer
+// wanted. Where its outputs part from netcycles', peers.py says so.
 #include <unistd.h>
 
 #include <algorithm>

@@ -39,11 +39,24 @@ class census_lines {
   // Returns the CYCLE_LENGTHS line written, for the table of cycles.
   template <class T>
   const std::string& write(int links, setlib::setid cycle, setlib::setmanager<T>& manager) {
+    return write_lines(links, [&](auto visit) { manager.for_each_index(cycle, visit); });
+  }
+
+  // The same for a cycle given by its points, ascending.
+  const std::string& write(int links, const int* points) {
+    return write_lines(links, [&](auto visit) {
+      for (int k = 0; k < links; ++k) visit(points[k]);
+    });
+  }
+
+ private:
+  template <class ForEachPoint>
+  const std::string& write_lines(int links, ForEachPoint for_each_point) {
     line.clear();
     line += decimal_text(links);
     line += " links, ";
     int counts[3] = {0, 0, 0};
-    manager.for_each_index(cycle, [&](int i) {
+    for_each_point([&](int i) {
       line += number_text[static_cast<std::size_t>(i)];
       ++counts[static_cast<int>(classes[static_cast<std::size_t>(i)])];
     });
@@ -67,7 +80,6 @@ class census_lines {
     return length;
   }
 
- private:
   void write_measurement(const std::string& text) {
     if (flush_measurements)
       write_flushed_line(measurements, text);

@@ -26,6 +26,7 @@
 
 #include "netcycles/compact_adjacency.h"
 #include "netcycles/point_hash.h"
+#include "netcycles/settled_cycles.h"
 #include "netcycles/slot_tables.h"
 #include "setlib/setmanager.h"
 
@@ -49,14 +50,16 @@ class cycle_index {
   // the path (p_(a+1) < p_x, the second point counted as a p_a): then no
   // induced path need be listed for a cycle with chords.
   cycle_index(const compact_adjacency& graph, int points, bool chords_in_order)
-      : adjacency(graph), chords_in_scan_order(chords_in_order),
+      : adjacency(graph),
+        chords_in_scan_order(chords_in_order),
         links_to_route(static_cast<std::size_t>(points), 0),
         on_route(static_cast<std::size_t>(points), 0) {}
 
   // Starts the collection of a new start point.
   void reset(setlib::colid collection) {
     cycles = collection;
-    pairs.reset([this](int slot) { by_hash.erase(hash_of_slot[static_cast<std::size_t>(slot)], slot); });
+    pairs.reset(
+        [this](int slot) { by_hash.erase(hash_of_slot[static_cast<std::size_t>(slot)], slot); });
     chorded_count = 0;
   }
 
@@ -97,10 +100,23 @@ class cycle_index {
       manager.remove_setid_from_col(member, cycles);
       manager.destroy_set(member);
       forget(slot);
+      settled.drop(slot);
     }
     manager.add_to_col(cycle, cycles);
+    // A chordless member is only ever compared with an equal cycle (with
+    // chords in scan order, holds_member_inside looks at no member), so it
+    // can be held as a list of points where that is smaller than its words.
+    if (chords_in_scan_order && !has_chord && manager.get_nwords(cycle) > size + 3) {
+      settled.keep(cycle.slot, path, size);
+      manager.release_storage(cycle);
+    }
+    // The second copy of a chordless cycle: no later offer equals it.
+    if (chords_in_scan_order && !has_chord && equal >= 0) return;
     remember(cycle.slot, hash, pair_key(path, size), has_chord, offered_bits);
   }
+
+  // The members kept as point lists, for the census.
+  settled_cycles& settled_members() { return settled; }
 
  private:
   template <class T>
@@ -113,9 +129,23 @@ class cycle_index {
   bool inside_cycle(int slot, const std::vector<char>& in_cycle,
                     setlib::setmanager<T>& manager) const {
     if ((bits_of_slot[static_cast<std::size_t>(slot)] & ~offered_bits) != 0) return false;
+    int listed = 0;
+    if (const int* points = settled.points_of(slot, listed)) {
+      for (int k = 0; k < listed; ++k)
+        if (!in_cycle[static_cast<std::size_t>(points[k])]) return false;
+      return true;
+    }
     bool inside = true;
     manager.for_each_index(id(slot, manager), [&](int v) { inside = inside && in_cycle[v]; });
     return inside;
+  }
+
+  // The member's number of points, from its list where it has one.
+  template <class T>
+  int member_size(int slot, setlib::setmanager<T>& manager) const {
+    int listed = 0;
+    if (settled.points_of(slot, listed) != nullptr) return listed;
+    return manager.get_set_cardinality(id(slot, manager));
   }
 
   // Whether the member in `slot` holds every point of the cycle.
@@ -133,8 +163,7 @@ class cycle_index {
                  setlib::setmanager<T>& manager) const {
     int equal = -1;
     by_hash.any_of(hash, [&](int slot) {
-      if (manager.get_set_cardinality(id(slot, manager)) != size ||
-          !inside_cycle(slot, in_cycle, manager))
+      if (member_size(slot, manager) != size || !inside_cycle(slot, in_cycle, manager))
         return false;
       equal = slot;
       return true;
@@ -220,7 +249,8 @@ class cycle_index {
     const member_list& candidates = members_with(path, size);
     const auto inside = [&](int slot) { return inside_cycle(slot, in_cycle, manager); };
     if (candidates.size() > 16) {
-      if (chorded_count > 0 && chorded_with(path, size).any_inside(offered_bits, inside)) return true;
+      if (chorded_count > 0 && chorded_with(path, size).any_inside(offered_bits, inside))
+        return true;
       const int budget = 4 * static_cast<int>(candidates.size());
       int steps = 0;
       const int found = find_induced_path(path, size, in_cycle, manager, budget, steps);
@@ -310,9 +340,8 @@ class cycle_index {
       const setlib::setid member = id(slot, manager);
       if (manager.get_set_cardinality(member) != size) return false;
       bool same = true;
-      manager.for_each_index(member, [&](int v) {
-        same = same && (v == start || v == to || on_route[v]);
-      });
+      manager.for_each_index(member,
+                             [&](int v) { same = same && (v == start || v == to || on_route[v]); });
       return same;
     });
   }
@@ -336,6 +365,7 @@ class cycle_index {
   std::vector<int> scratch_route;
   std::vector<const int*> scratch_next;
   std::vector<std::uint64_t> scratch_hash;
+  settled_cycles settled;
 };
 
 #endif

@@ -10,6 +10,7 @@
 #include "netcycles/census_lines.h"
 #include "netcycles/cycle_table.h"
 #include "netcycles/search_globals.h"
+#include "netcycles/settled_cycles.h"
 #include "network/interrupts.h"
 #include "network/set_printer.h"
 #include "network/streams.h"
@@ -54,18 +55,28 @@ class start_point_census {
     if (CYCLE_TABLE != nullptr) CYCLE_TABLE->prepare(manager);
   }
 
+  // `settled`, when given, holds the points of members whose sets gave
+  // their words back already; it is emptied.
   template <class T>
-  void take(int s, setlib::setmanager<T>& manager) {
+  void take(int s, setlib::setmanager<T>& manager, settled_cycles* settled = nullptr) {
     PROGRESS.census_started = true;
     for (const setlib::setid cycle : setlib::setids_of(S_SET[s], manager)) {
-      const int size = manager.get_set_cardinality(cycle);
+      int size = 0;
+      const int* points = settled != nullptr ? settled->points_of(cycle.slot, size) : nullptr;
+      if (points == nullptr) size = manager.get_set_cardinality(cycle);
       if (size > largest_size) largest_size = size;
       ++length[size];
-      const std::string& length_line = lines.write(size, cycle, manager);
-      if (CYCLE_TABLE != nullptr) CYCLE_TABLE->write(s, cycle, length_line, manager);
-      manager.release_storage(cycle);
+      if (points != nullptr) {
+        const std::string& length_line = lines.write(size, points);
+        if (CYCLE_TABLE != nullptr) CYCLE_TABLE->write(s, points, size, length_line);
+      } else {
+        const std::string& length_line = lines.write(size, cycle, manager);
+        if (CYCLE_TABLE != nullptr) CYCLE_TABLE->write(s, cycle, length_line, manager);
+        manager.release_storage(cycle);
+      }
       ++PROGRESS.cycles_measured;
     }
+    if (settled != nullptr) settled->clear();
     manager.destroy_col(S_SET[s]);
     ++PROGRESS.start_points_measured;
   }

@@ -2,7 +2,7 @@
 // that lasts and write no line are left out. Those are the branches from
 // which no neighbour of the start can be reached (may_matter), and those
 // whose every closing contains one closed before (closes_only_larger),
-// unless a path in them can pass MAX_LENGTH.
+// unless a path in them can pass the path limit.
 #ifndef NETCYCLES_DEAD_BRANCHES_H
 #define NETCYCLES_DEAD_BRANCHES_H
 
@@ -16,6 +16,7 @@
 #include "netcycles/path_bound.h"
 #include "netcycles/search_globals.h"
 #include "netcycles/search_path.h"
+#include "netcycles/start_distance.h"
 
 // Decides how often the region tests run. A test costs a walk over a
 // region and pays off when it finds the region dead, which saves searching
@@ -67,21 +68,29 @@ class dead_branch_pruner {
     queue.reserve(static_cast<std::size_t>(n));
   }
 
+  // Under a ring-size bound, the walks see only the points within that
+  // many links of the start: every point of a cycle short enough to count
+  // is.
+  void bound_by(const start_distance* distance) { bound = distance; }
+
   // Whether the region test for the next branch is worth its walk now.
   bool test_now() { return rate.test_now(); }
 
   // Whether no path through w, after the path's `depth` points, can pass
-  // MAX_LENGTH: too few points are left, or the paths from w are too short.
+  // the path limit: too few points are left, or the paths from w are too short.
   bool limit_free(int w, int depth) const {
+    // Under a ring-size bound no limit line is written: a path that passes
+    // it has no effect at all.
+    if (!LIMIT_LINES) return true;
     // At depth 1, w may be processed and is then not among the unprocessed.
-    return depth + unprocessed_off_path(depth) + live.processed(w) <= MAX_LENGTH ||
-           depth + longest_from[static_cast<std::size_t>(w)] <= MAX_LENGTH;
+    return depth + unprocessed_off_path(depth) + live.processed(w) <= PATH_LIMIT ||
+           depth + longest_from[static_cast<std::size_t>(w)] <= PATH_LIMIT;
   }
 
   // Whether extending the path of `depth` points by w can have any effect:
   // a closing that keeps a set (some unprocessed neighbour of the start,
   // off the path, is reachable from w avoiding the path and processed
-  // points) or the limit lines (enough such points to pass MAX_LENGTH).
+  // points) or the limit lines (enough such points to pass the path limit).
   // A branch without either creates no set and writes no line. When w's
   // region is dead, all of it is marked so.
   bool may_matter(int w, int depth) {
@@ -96,12 +105,24 @@ class dead_branch_pruner {
     const bool skip_dropping = can_close && no_limit;
     bool markable = true;
     start_walk(w);
+    // Plain pointers, taken once: the flags are chars, through which any
+    // store could change the vectors' own fields as far as the compiler
+    // knows.
+    const char* const on_path = path.on_path_flags();
+    const int* const position = path.position_array();
+    const int* const links_to_path = path.links_to_path_array();
+    const char* const next_to_start = path.next_to_start_flags();
+    const char* const processed = live.processed_flags();
+    unsigned* const seen_by = seen.data();
+    const unsigned stamp = seen_stamp;
+    const int* const targets = graph.targets.data();
+    const int* const offsets = graph.offsets.data();
     int border = 0;
     long long link_ends = 0;  // within the region, each link counted from both ends
     for (std::size_t head = 0; head < queue.size(); ++head) {
       const int v = queue[head];
       rate.spent(1);
-      if (skip_dropping && v != w && path.links_to_path(v) > 0) {
+      if (skip_dropping && v != w && links_to_path[v] > 0) {
         const int after = dropping_border(v, w, depth);
         if (after > 0) {
           if (after > depth) markable = false;
@@ -109,27 +130,27 @@ class dead_branch_pruner {
           continue;
         }
       }
-      if (can_close && path.next_to_start(v)) {
+      if (can_close && next_to_start[v]) {
         rate.decide_skipping();
         return true;
       }
-      for (const int* x = graph.begin(v); x != graph.end(v); ++x) {
-        if (path.on_path(*x)) {
-          if (path.position(*x) > border) border = path.position(*x);
-        } else if (!live.processed(*x)) {
+      for (const int *x = targets + offsets[v], *end = targets + offsets[v + 1]; x != end; ++x) {
+        if (on_path[*x]) {
+          if (position[*x] > border) border = position[*x];
+        } else if (!processed[*x] && within_bound(*x)) {
           ++link_ends;
-          if (seen[*x] == seen_stamp) continue;
-          seen[*x] = seen_stamp;
+          if (seen_by[*x] == stamp) continue;
+          seen_by[*x] = stamp;
           queue.push_back(*x);
           // A neighbour of the start that keeps its closings ends the walk
           // here rather than when its turn comes.
-          if (can_close && path.next_to_start(*x) &&
-              !(skip_dropping && path.links_to_path(*x) > 0 && dropping_border(*x, w, depth) > 0)) {
+          if (can_close && next_to_start[*x] &&
+              !(skip_dropping && links_to_path[*x] > 0 && dropping_border(*x, w, depth) > 0)) {
             rate.decide_skipping();
             return true;
           }
-          // Enough points to pass MAX_LENGTH: no need to see the rest.
-          if (!no_limit && depth + static_cast<int>(queue.size()) > MAX_LENGTH) {
+          // Enough points to pass the path limit: no need to see the rest.
+          if (!no_limit && depth + static_cast<int>(queue.size()) > PATH_LIMIT) {
             rate.decide_skipping();
             return true;
           }
@@ -164,18 +185,22 @@ class dead_branch_pruner {
     return path.links_to_path(w) - path.next_to_start(w) >= 2 && dropping_border(w, w, depth) > 0;
   }
 
-  // Whether a path through w, after `depth` points, can pass MAX_LENGTH:
+  // Whether a path through w, after `depth` points, can pass the path limit:
   // whether enough points are reachable from w avoiding the path and
   // processed points.
   bool may_pass_limit(int w, int depth) {
     long long link_ends = 0;
-    const bool exceeds = region_exceeds(w, MAX_LENGTH - depth, link_ends);
+    const bool exceeds = region_exceeds(w, PATH_LIMIT - depth, link_ends);
     if (!exceeds) rate.saved(dead_region_cost(static_cast<long long>(queue.size()), link_ends / 2));
     rate.decide_skipping();
     return exceeds;
   }
 
  private:
+  // Not by the links left at this depth: a region marked dead must stay so
+  // for any later path that reaches it, however long.
+  bool within_bound(int v) const { return bound == nullptr || bound->to_start(v) <= PATH_LIMIT; }
+
   // What searching a dead region in full would cost, roughly: a step a
   // point where it is a tree, doubling with every independent cycle in it.
   static long long dead_region_cost(long long points, long long links) {
@@ -226,12 +251,16 @@ class dead_branch_pruner {
   bool region_exceeds(int w, int most, long long& link_ends) {
     start_walk(w);
     if (most < 1) return true;
+    const char* const on_path = path.on_path_flags();
+    const char* const processed = live.processed_flags();
+    unsigned* const seen_by = seen.data();
+    const unsigned stamp = seen_stamp;
     for (std::size_t head = 0; head < queue.size(); ++head)
       for (const int* x = graph.begin(queue[head]); x != graph.end(queue[head]); ++x) {
-        if (path.on_path(*x) || live.processed(*x)) continue;
+        if (on_path[*x] || processed[*x]) continue;
         ++link_ends;
-        if (seen[*x] == seen_stamp) continue;
-        seen[*x] = seen_stamp;
+        if (seen_by[*x] == stamp) continue;
+        seen_by[*x] = stamp;
         queue.push_back(*x);
         rate.spent(1);
         if (static_cast<int>(queue.size()) > most) return true;
@@ -240,10 +269,11 @@ class dead_branch_pruner {
   }
 
   const compact_adjacency& graph;
-  const live_points& live;
-  const search_path& path;
+  const live_points& live;  // the walks avoid processed points
+  const search_path& path;  // and the points on the path
+  const start_distance* bound = nullptr;  // under a ring-size bound, the ball the walks keep to
   // Dead regions: points from which the path can neither close nor grow
-  // past MAX_LENGTH, marked with the path point they rest on (see
+  // past the path limit, marked with the path point they rest on (see
   // marked_dead); dead_sized tells that the mark also bounds the region's
   // paths, so that it holds where the limit could be passed.
   std::vector<int> dead_depth;

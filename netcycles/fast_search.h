@@ -20,6 +20,7 @@
 #include "netcycles/live_points.h"
 #include "netcycles/search_globals.h"
 #include "netcycles/search_path.h"
+#include "netcycles/start_distance.h"
 #include "network/build_variants.h"
 #include "network/interrupts.h"
 #include "network/points.h"
@@ -33,7 +34,8 @@ class fast_cycle_search {
         path(graph, live, n),
         pruner(graph, live, path, n),
         // Paths that break that order are left by closes_only_larger.
-        index(graph, n, PRUNE_DEAD_BRANCHES) {}
+        index(graph, n, PRUNE_DEAD_BRANCHES),
+        distance(graph, live, n) {}
 
   // Searches every path from the start point s and keeps its cycles in
   // the collection S_SET[s]; s is processed afterwards.
@@ -47,10 +49,14 @@ class fast_cycle_search {
     manager.add_index_to_set(s, cycle_prefix);
     write_begin_lines(s, manager);
     path.mark_start_neighbours(s, true);
+    if (!LIMIT_LINES) {
+      distance.measure_from(s, PATH_LIMIT);
+      pruner.bound_by(&distance);
+    }
     path.push(s, 1);
     for (const int* u = graph.begin(s); u != graph.end(s); ++u) {
       // Through a processed second point no closing keeps a set; such a
-      // branch matters only if it can pass MAX_LENGTH.
+      // branch matters only if it can pass the path limit.
       if (PRUNE_DEAD_BRANCHES && live.processed(*u) && !pruner.may_matter(*u, 1)) continue;
       path.push(*u, 2);
       search_from_second_point(s, manager);
@@ -60,6 +66,9 @@ class fast_cycle_search {
     live.mark_processed(s);
     manager.add_index_to_set(s, PROCESSED_NODES);
   }
+
+  // The collection's members that the index keeps as point lists.
+  settled_cycles& settled() { return index.settled_members(); }
 
  private:
   // Follows every path from the start point s through its neighbour at
@@ -89,10 +98,19 @@ class fast_cycle_search {
         } else if (path.on_path(w)) {
           scan_ends = true;  // w is a chord end
         } else {
-          if (depth + 1 > MAX_LENGTH) {
-            CYCLE_SEQ[depth + 1] = w;
-            marked_points_ascending(path.marks(), w, limit_points);
-            write_limit_lines(limit_points, manager);
+          if (depth + 1 > PATH_LIMIT) {
+            ++PATHS_CUT;
+            if (LIMIT_LINES) {
+              CYCLE_SEQ[depth + 1] = w;
+              marked_points_ascending(path.marks(), w, limit_points);
+              write_limit_lines(limit_points, manager);
+            }
+            continue;
+          }
+          // Under a ring-size bound, a branch that cannot close within it
+          // keeps no set.
+          if (!LIMIT_LINES && depth + distance.to_start(w) > PATH_LIMIT) {
+            ++PATHS_CUT;
             continue;
           }
           if (PRUNE_DEAD_BRANCHES && !worth_entering(w, depth, dropping_from)) continue;
@@ -130,7 +148,8 @@ class fast_cycle_search {
   search_path path;
   dead_branch_pruner pruner;
   cycle_index index;
-  std::vector<int> limit_points;  // a path that passes MAX_LENGTH, ascending
+  start_distance distance;
+  std::vector<int> limit_points;  // a path that passes the limit, ascending
 };
 
 template <class T>
@@ -146,7 +165,7 @@ int chordless_cycles_fast(setlib::setid points, int* length, std::ostream& measu
   start_point_census census(length, measurement_lines, manager);
   for (const int s : starts) {
     search->search_from(s, manager);
-    census.take(s, manager);
+    census.take(s, manager, &search->settled());
   }
   return census.largest();
 }

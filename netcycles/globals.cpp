@@ -13,6 +13,9 @@ setlib::colid SINGLETONS;
 
 int CYCLE_SEQ[MAX_LENGTH + 2];
 int CYCLE_LENGTH = 0;
+int PATH_LIMIT = MAX_LENGTH;
+bool LIMIT_LINES = true;
+long long PATHS_CUT = 0;
 setlib::setid PROCESSED_NODES;
 setlib::colid S_SET[kMaxPoints + 1];
 

@@ -35,8 +35,9 @@ template <class T>
 int extend_cycle(int start, setlib::colid cycles, setlib::setid cycle_prefix, int last,
                  setlib::setmanager<T>& manager) {
   stop_if_requested();
-  if (CYCLE_LENGTH > MAX_LENGTH) {
-    write_limit_lines(setlib::indices_of(cycle_prefix, manager), manager);
+  if (CYCLE_LENGTH > PATH_LIMIT) {
+    ++PATHS_CUT;
+    if (LIMIT_LINES) write_limit_lines(setlib::indices_of(cycle_prefix, manager), manager);
     manager.remove_index_from_set(last, cycle_prefix);
     --CYCLE_LENGTH;
     return 0;

@@ -19,6 +19,8 @@ class live_points {
   }
 
   bool processed(int v) const { return processed_marks[static_cast<std::size_t>(v)] != 0; }
+  // The same as a plain array by point, for the region walks.
+  const char* processed_flags() const { return processed_marks.data(); }
   // Points not processed yet, those on the search path included.
   int unprocessed() const { return unprocessed_count; }
 
@@ -42,10 +44,10 @@ class live_points {
 
  private:
   const compact_adjacency& graph;
-  std::vector<char> processed_marks;
-  int unprocessed_count;
-  int live_from = 0;  // every point below it is processed
-  std::vector<const int*> first_live_at;
+  std::vector<char> processed_marks;      // of each point: 1 once its search has ended
+  int unprocessed_count;                  // points whose search has not ended
+  int live_from = 0;                      // every point below it is processed
+  std::vector<const int*> first_live_at;  // of each point: its first neighbour not below live_from
 };
 
 #endif

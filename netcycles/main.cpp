@@ -1,6 +1,7 @@
 // netcycles: finds every chordless cycle of 3 to 1000 points, prints their
 // size distribution and writes the physical length of each.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,7 +14,6 @@
 
 #include "netcycles/cycle_search.h"
 #include "netcycles/cycle_table.h"
-#include "netcycles/length_bound.h"
 #include "netcycles/output_names.h"
 #include "netcycles/parameters.h"
 #include "netcycles/run_summary.h"
@@ -22,6 +22,7 @@
 #include "network/interrupts.h"
 #include "network/output_file.h"
 #include "network/points.h"
+#include "network/progress_line.h"
 #include "network/reader.h"
 #include "network/run_start.h"
 #include "network/spool_file.h"
@@ -44,6 +45,7 @@ const program_usage kUsage{
     "physical length of each to CYCLE_LENGTHS and a log of the run to TRACE.",
     {{"directory", 'C', "DIR", "read PARAMETERS from DIR and write the output files there"},
      {"parameters", 0, "FILE", "read the seven parameters from FILE instead of PARAMETERS"},
+     {"max-length", 0, "K", "count only the cycles of at most K points (3 to 1000)"},
      {"cycles", 0, "FILE", "write the cycles, in ring order, to FILE (CSV)"},
      {"summary", 0, "FILE", "write a summary of the run to FILE (JSON)"}},
     "The network is pairs of names, one pair a link, ended by a pair whose first name\n"
@@ -64,6 +66,16 @@ int length[MAX_LENGTH + 1];
 // The outputs that --cycles and --summary ask for.
 cycle_table table;
 run_summary summary;
+
+progress_line status_line;
+
+std::string status_text() {
+  struct stat info {};
+  const long long trace_size = ::fstat(trace.descriptor(), &info) == 0 ? info.st_size : 0;
+  return std::string(PROGRAM_NAME) + ": " + grouped(PROGRESS.start_points_measured) + " of " +
+         grouped(POINTS_READ) + " start points, " + grouped(PROGRESS.cycles_measured) +
+         " cycles kept, " + trace.file_name() + " " + size_text(trace_size);
+}
 
 std::string start_points_measured() {
   return grouped(PROGRESS.start_points_measured) + " of " + grouped(POINTS_READ) + " start points";
@@ -96,6 +108,7 @@ std::string keep_whole_start_points(const std::string& why) {
 }
 
 std::string files_so_far() {
+  status_line.finish();
   switch (current_stage) {
     case stage::reading:
       trace.flush();
@@ -114,6 +127,7 @@ std::string files_so_far() {
 }
 
 void report_out_of_memory() {
+  status_line.finish();
   std::string what;
   switch (current_stage) {
     case stage::reading: what = "while reading the network, after " + grouped(POINTS_READ) + " points"; break;
@@ -175,8 +189,37 @@ void open_extra_outputs(const command_line& args) {
   if (args.has("summary")) {
     summary.open(args.value("summary"));
     require_open(summary.file());
-    summary.note_bound(cycle_length_bound(args));
+    summary.note_bound(PATH_LIMIT);
   }
+}
+
+// --max-length K bounds the paths at K points instead of MAX_LENGTH, and
+// writes no limit lines.
+bool take_ring_size_bound(const command_line& args) {
+  if (!args.has("max-length")) return true;
+  long bound = 0;
+  if (!parse_bounded_int(args.value("max-length"), 3, MAX_LENGTH, bound)) {
+    usage_error(kUsage, "option '--max-length' needs a whole number from 3 to " +
+                            std::to_string(MAX_LENGTH) + ", not '" + args.value("max-length") + "'");
+    return false;
+  }
+  PATH_LIMIT = static_cast<int>(bound);
+  LIMIT_LINES = false;
+  return true;
+}
+
+// The cycles that a run could not count, said where a terminal shows it.
+void report_paths_cut() {
+  const std::string paths = PATHS_CUT == 1 ? "1 path" : grouped(PATHS_CUT) + " paths";
+  const std::string larger = "cycles of more than " + std::to_string(PATH_LIMIT) + " points are not counted";
+  std::cout.flush();
+  if (!LIMIT_LINES)
+    std::cerr << PROGRAM_NAME << ": the search cut " << paths << " that could not close within "
+              << PATH_LIMIT << " points: " << larger << "\n";
+  else if (PATHS_CUT > 0)
+    std::cerr << PROGRAM_NAME << ": warning: " << paths << " reached " << PATH_LIMIT + 1
+              << " points and " << (PATHS_CUT == 1 ? "was" : "were") << " cut: " << larger
+              << " (see " << trace.file_name() << ")\n";
 }
 
 }  // namespace
@@ -184,6 +227,8 @@ void open_extra_outputs(const command_line& args) {
 int main(int argc, char** argv) {
   run_start run = begin_run(argc, argv, kUsage);
   if (run.exit_status >= 0) return run.exit_status;
+  PATH_LIMIT = MAX_LENGTH;  // this build's, which a comparison build may set lower
+  if (!take_ring_size_bound(run.args)) return 2;
   input_source parameter_file;
   if (!open_parameters(run, parameter_file)) return 2;
   const std::string trace_path = path_in(run.directory, "TRACE");
@@ -219,10 +264,15 @@ int main(int argc, char** argv) {
     current_stage = stage::searching;
     read_parameters();
     print_initial_structure(manager);
+    status_line.start(status_text);
+    PERIODIC_WORK = [] { status_line.tick(); };
     chordless_cycles(ALL_POINTS, length, measurements, manager);
+    PERIODIC_WORK = nullptr;
+    status_line.finish();
     measurements.append_to(trace);
     current_stage = stage::done;
     print_distribution("Cycle length distribution;");
+    report_paths_cut();
     if (summary.wanted() &&
         !summary.write(true, "", PROGRESS.start_points_measured, length, MAX_LENGTH + 1))
       status = 1;

@@ -4,7 +4,22 @@
 
 #include "setlib/setmanager.h"
 
+// The longest cycle that a search counts. A build for comparisons may set
+// another (NET_MAX_LENGTH).
+#ifdef NET_MAX_LENGTH
+const int MAX_LENGTH = NET_MAX_LENGTH;
+#else
 const int MAX_LENGTH = 1000;
+#endif
+
+// The most points that a path of this run may have: MAX_LENGTH, or the
+// bound of --max-length, under which no limit line is written.
+extern int PATH_LIMIT;
+extern bool LIMIT_LINES;
+// Paths that reached PATH_LIMIT + 1 points and were cut there; under a
+// ring-size bound, also those cut sooner because they could not close
+// within it.
+extern long long PATHS_CUT;
 
 // Position 1 holds the start point, position CYCLE_LENGTH the last point of
 // the path; the point that breaks the limit is stored before the test.

@@ -20,7 +20,7 @@ class search_path {
         live(live),
         on_path_marks(static_cast<std::size_t>(n), 0),
         positions(static_cast<std::size_t>(n), 0),
-        path_links(static_cast<std::size_t>(n), 0),
+        links_to_path_count(static_cast<std::size_t>(n), 0),
         start_neighbours(static_cast<std::size_t>(n), 0) {}
 
   // Marks the neighbours of the start point s, before the search from s
@@ -38,7 +38,7 @@ class search_path {
     hashes[k] = (k > 1 ? hashes[k - 1] : 0) + mix_point(v);
     // Besides the link to the previous point and the closing link to the
     // start, every link of v to the path is a chord.
-    chords[k] = k <= 2 ? 0 : chords[k - 1] + path_links[v] - 1 - start_neighbours[v];
+    chords[k] = k <= 2 ? 0 : chords[k - 1] + links_to_path_count[v] - 1 - start_neighbours[v];
     count_links(v, +1);
     scan[k] = live.first_live(v);
     scan_end[k] = graph.end(v);
@@ -56,7 +56,7 @@ class search_path {
   // Position of a point on the path, 1 for the start.
   int position(int v) const { return positions[static_cast<std::size_t>(v)]; }
   // Links of a live point v to the points on the path.
-  int links_to_path(int v) const { return path_links[static_cast<std::size_t>(v)]; }
+  int links_to_path(int v) const { return links_to_path_count[static_cast<std::size_t>(v)]; }
   bool next_to_start(int v) const { return start_neighbours[static_cast<std::size_t>(v)] != 0; }
 
   // Order-independent hash of the path's first k points.
@@ -67,27 +67,35 @@ class search_path {
   // number push_number(k) while the two agree.
   std::uint64_t push_number(int k) const { return push_numbers[k]; }
 
+  // The same facts as plain arrays by point, for the region walks, which
+  // read them at every step.
+  const char* on_path_flags() const { return on_path_marks.data(); }
+  const int* position_array() const { return positions.data(); }
+  const int* links_to_path_array() const { return links_to_path_count.data(); }
+  const char* next_to_start_flags() const { return start_neighbours.data(); }
+
   // The scan of the neighbours of the point at position k.
   bool scan_done(int k) const { return scan[k] == scan_end[k]; }
   int next_neighbour(int k) { return *scan[k]++; }
 
  private:
   void count_links(int v, int delta) {
-    for (const int* w = live.first_live(v); w != graph.end(v); ++w) path_links[*w] += delta;
+    for (const int* w = live.first_live(v); w != graph.end(v); ++w)
+      links_to_path_count[*w] += delta;
   }
 
   const compact_adjacency& graph;
-  const live_points& live;
-  std::vector<char> on_path_marks;
-  std::vector<int> positions;
-  std::vector<int> path_links;         // links of each point to path points
-  std::vector<char> start_neighbours;  // the start point's neighbours
-  std::uint64_t hashes[MAX_LENGTH + 2];
-  int chords[MAX_LENGTH + 2];  // links among the first k points beyond the path's own
-  std::uint64_t push_numbers[MAX_LENGTH + 2];
-  std::uint64_t pushes = 0;
-  const int* scan[MAX_LENGTH + 2];  // the next neighbour of the point at each position
-  const int* scan_end[MAX_LENGTH + 2];
+  const live_points& live;                    // where the scans of neighbours begin
+  std::vector<char> on_path_marks;            // of each point: 1 while it is on the path
+  std::vector<int> positions;                 // of each point on the path
+  std::vector<int> links_to_path_count;       // of each live point, to the points on the path
+  std::vector<char> start_neighbours;         // of each point: 1 for the start point's neighbours
+  std::uint64_t hashes[MAX_LENGTH + 2] = {};  // of the first k points
+  int chords[MAX_LENGTH + 2] = {};  // links among the first k points beyond the path's own
+  std::uint64_t push_numbers[MAX_LENGTH + 2] = {};  // of the point at each position
+  std::uint64_t pushes = 0;                         // made so far, from every start point
+  const int* scan[MAX_LENGTH + 2] = {};      // the next neighbour of the point at each position
+  const int* scan_end[MAX_LENGTH + 2] = {};  // the end of its neighbours
 };
 
 #endif

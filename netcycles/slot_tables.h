@@ -7,69 +7,39 @@
 #include <cstdint>
 #include <vector>
 
-// A multimap from 64-bit hashes to slots, by linear probing. Removal
-// shifts later entries back, so no tombstones build up.
+#include "setlib/open_table.h"
+
+// A multimap from 64-bit hashes to slots.
 class hash_slots {
  public:
-  void insert(std::uint64_t hash, int slot) {
-    if (2 * (count + 1) > table.size()) grow();
-    place(entry{hash, slot});
-    ++count;
-  }
-
+  void insert(std::uint64_t hash, int slot) { entries.insert(entry{hash, slot}); }
   void erase(std::uint64_t hash, int slot) {
-    if (count == 0) return;
-    std::size_t i = home(hash);
-    while (table[i].slot >= 0 && !(table[i].hash == hash && table[i].slot == slot))
-      i = (i + 1) & mask;
-    if (table[i].slot < 0) return;
-    --count;
-    for (std::size_t j = (i + 1) & mask; table[j].slot >= 0; j = (j + 1) & mask) {
-      // An entry may move back to i only if i lies between its home and j.
-      if (((j - home(table[j].hash)) & mask) >= ((j - i) & mask)) {
-        table[i] = table[j];
-        i = j;
-      }
-    }
-    table[i].slot = -1;
+    entries.erase_first(home(hash),
+                        [&](const entry& e) { return e.hash == hash && e.slot == slot; });
   }
 
   // Calls visit(slot) for each slot under `hash` until it returns true.
   template <class Visit>
   bool any_of(std::uint64_t hash, Visit visit) const {
-    if (count == 0) return false;
-    for (std::size_t i = home(hash); table[i].slot >= 0; i = (i + 1) & mask)
-      if (table[i].hash == hash && visit(table[i].slot)) return true;
-    return false;
+    return entries.any_from(home(hash),
+                            [&](const entry& e) { return e.hash == hash && visit(e.slot); });
   }
 
  private:
   struct entry {
     std::uint64_t hash;
-    int slot;  // -1: empty
+    int slot;  // -1: none
+  };
+  static std::size_t home(std::uint64_t hash) {
+    return static_cast<std::size_t>(hash ^ (hash >> 29));
+  }
+  struct entry_traits {
+    static entry none() { return entry{0, -1}; }
+    static bool is_none(const entry& e) { return e.slot < 0; }
+    static std::size_t home(const entry& e) { return hash_slots::home(e.hash); }
   };
 
-  std::size_t home(std::uint64_t hash) const {
-    return static_cast<std::size_t>(hash ^ (hash >> 29)) & mask;
-  }
-
-  void place(entry e) {
-    std::size_t i = home(e.hash);
-    while (table[i].slot >= 0) i = (i + 1) & mask;
-    table[i] = e;
-  }
-
-  void grow() {
-    std::vector<entry> old(table.size() < 16 ? 32 : 2 * table.size(), entry{0, -1});
-    old.swap(table);
-    mask = table.size() - 1;
-    for (const entry& e : old)
-      if (e.slot >= 0) place(e);
-  }
-
-  std::vector<entry> table;
-  std::size_t mask = 0;
-  std::size_t count = 0;
+  setlib::open_table<entry, entry_traits> entries;
 };
 
 // Members as their slots with a 64-bit summary of their points, the
@@ -79,23 +49,9 @@ class hash_slots {
 // hold each slot at most once), so that it leaves in constant time.
 class member_list {
  public:
-  void add(std::uint64_t summary, int slot, std::vector<int>& place) {
-    place[static_cast<std::size_t>(slot)] = static_cast<int>(slots.size());
-    summaries.push_back(summary);
-    slots.push_back(slot);
-  }
-  void drop(int slot, std::vector<int>& place) {
-    const std::size_t at = static_cast<std::size_t>(place[static_cast<std::size_t>(slot)]);
-    summaries[at] = summaries.back();
-    slots[at] = slots.back();
-    place[static_cast<std::size_t>(slots[at])] = static_cast<int>(at);
-    summaries.pop_back();
-    slots.pop_back();
-  }
-  void clear() {
-    summaries.clear();
-    slots.clear();
-  }
+  void add(std::uint64_t summary, int slot, std::vector<int>& place);
+  void drop(int slot, std::vector<int>& place);
+  void clear();
   std::size_t size() const { return slots.size(); }
   const std::vector<int>& members() const { return slots; }
 
@@ -135,9 +91,8 @@ class member_list {
   std::vector<int> slots;
 };
 
-// Lists of members by a nonzero 64-bit key, each key's lists numbered in
-// the order the keys came. `reset` empties every list for the next start
-// point.
+// Lists of members by a 64-bit key, each key's lists numbered in the order
+// the keys came. `reset` empties every list for the next start point.
 class keyed_lists {
  public:
   struct lists {
@@ -146,26 +101,8 @@ class keyed_lists {
   };
 
   // The number of the key's lists, -1 if it has none.
-  int find(std::uint64_t key) const {
-    if (used == 0) return -1;
-    for (std::size_t i = home(key); keys[i] != 0; i = (i + 1) & mask)
-      if (keys[i] == key) return numbers[i];
-    return -1;
-  }
-
-  int find_or_add(std::uint64_t key) {
-    const int found = find(key);
-    if (found >= 0) return found;
-    if (2 * (used + 1) > keys.size()) grow();
-    std::size_t i = home(key);
-    while (keys[i] != 0) i = (i + 1) & mask;
-    keys[i] = key;
-    numbers[i] = static_cast<int>(used);
-    taken.push_back(i);
-    if (used == pool.size()) pool.emplace_back();
-    ++used;
-    return numbers[i];
-  }
+  int find(std::uint64_t key) const;
+  int find_or_add(std::uint64_t key);
 
   lists& at(int number) { return pool[static_cast<std::size_t>(number)]; }
 
@@ -177,39 +114,30 @@ class keyed_lists {
       pool[k].all.clear();
       pool[k].chorded.clear();
     }
-    for (std::size_t i : taken) keys[i] = 0;
-    taken.clear();
-    used = 0;
+    forget_keys();
   }
 
  private:
-  std::size_t home(std::uint64_t key) const {
-    return static_cast<std::size_t>(key * 0x9e3779b97f4a7c15ull >> 20) & mask;
+  struct entry {
+    std::uint64_t key;
+    int number;  // -1: none
+  };
+  // Keys of the start point's neighbour pairs differ in both halves: folded
+  // before the multiply, so that the high half moves the home too.
+  static std::size_t home(std::uint64_t key) {
+    return static_cast<std::size_t>((key ^ (key >> 29)) * 0x9e3779b97f4a7c15ull >> 32);
   }
+  struct entry_traits {
+    static entry none() { return entry{0, -1}; }
+    static bool is_none(const entry& e) { return e.number < 0; }
+    static std::size_t home(const entry& e) { return keyed_lists::home(e.key); }
+  };
+  void forget_keys();
 
-  void grow() {
-    std::vector<std::uint64_t> old_keys(keys.size() < 8 ? 16 : 2 * keys.size(), 0);
-    std::vector<int> old_numbers(old_keys.size(), -1);
-    old_keys.swap(keys);
-    old_numbers.swap(numbers);
-    mask = keys.size() - 1;
-    taken.clear();
-    for (std::size_t k = 0; k < old_keys.size(); ++k) {
-      if (old_keys[k] == 0) continue;
-      std::size_t i = home(old_keys[k]);
-      while (keys[i] != 0) i = (i + 1) & mask;
-      keys[i] = old_keys[k];
-      numbers[i] = old_numbers[k];
-      taken.push_back(i);
-    }
-  }
-
-  std::vector<std::uint64_t> keys;  // 0: empty
-  std::vector<int> numbers;
-  std::vector<std::size_t> taken;  // positions of the keys in use
-  std::vector<lists> pool;  // kept between start points
+  setlib::open_table<entry, entry_traits> numbers;
+  std::vector<std::uint64_t> keys;  // of each number in use
+  std::vector<lists> pool;          // kept between start points
   std::size_t used = 0;
-  std::size_t mask = 0;
 };
 
 #endif

@@ -9,6 +9,8 @@
 #include "network/streams.h"
 
 volatile std::sig_atomic_t STOP_SIGNAL = 0;
+void (*PERIODIC_WORK)() = nullptr;
+unsigned PERIODIC_COUNT = 0;
 
 namespace {
 

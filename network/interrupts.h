@@ -23,8 +23,14 @@ void set_stop_report(stop_report report);
 // 128 + the signal number.
 [[noreturn]] void stop_for_signal();
 
+// Work done now and then at the same safe points (the progress line), or
+// nullptr. Called about once every 16384 checks.
+extern void (*PERIODIC_WORK)();
+extern unsigned PERIODIC_COUNT;
+
 inline void stop_if_requested() {
   if (STOP_SIGNAL != 0) stop_for_signal();
+  if (PERIODIC_WORK != nullptr && (++PERIODIC_COUNT & 0x3fffu) == 0) PERIODIC_WORK();
 }
 
 // 1234567 as "1,234,567", for counts in messages.

@@ -56,7 +56,9 @@ void spool_file::append_to(output_file& target) {
     error = n < 0 ? errno : EIO;
     break;
   }
-  char chunk[1 << 16];
+  // Not on the stack: this also runs when memory has run out, when the
+  // stack may not grow by as much.
+  static char chunk[1 << 16];
   while (error == 0 && offset < size) {
     const ssize_t got = ::pread(from, chunk, sizeof chunk, offset);
     if (got < 0 && errno == EINTR) continue;

@@ -27,8 +27,16 @@ namespace detail {
 
 inline void report(const char* header, const char* message) { std::cerr << header << message; }
 
+// Out of line and cold: the guards stay a compare and a branch where they pass.
+[[gnu::noinline, gnu::cold]] inline void report_out_of_range(const char* header,
+                                                             const char* outcome) {
+  const std::string message = std::string("The element index is out of range! ") + outcome + "\n";
+  report(header, message.c_str());
+}
+
 // The refusal of an id of another manager: `kind` is "set" or "col".
-inline void report_foreign(const char* header, const char* kind, const char* outcome) {
+[[gnu::noinline, gnu::cold]] inline void report_foreign(const char* header, const char* kind,
+                                                        const char* outcome) {
   const std::string message =
       std::string("The specified ") + kind + " is not from this universe! " + outcome + "\n";
   report(header, message.c_str());
@@ -162,6 +170,13 @@ class setmanager {
     if (hashed_lookup)
       for (int i = 0; i < universe_size; ++i) lookup.insert(universe[i], i);
   }
+  // Rebuilds the hash index under another key than this process's own. For
+  // tests: no result depends on the key.
+  void use_hash_key(const hash_key& key) {
+    lookup.clear();
+    lookup.use_key(key);
+    use_hash_index(hashed_lookup);
+  }
 
   // Managers made so far in this process; the next one's univ_id.
   static int univcount;
@@ -187,6 +202,13 @@ class setmanager {
     return foreign(own(a) ? b : a, header, outcome);
   }
   bool out_of_range(int i) const { return i < 0 || (universe_size >= 0 && i >= universe_size); }
+  // The guard of the operations by element index: true, after the
+  // diagnostic "The element index is out of range! <outcome>", when i is.
+  bool index_refused(int i, const char* header, const char* outcome) const {
+    if (!out_of_range(i)) return false;
+    detail::report_out_of_range(header, outcome);
+    return true;
+  }
   // Appends zero words at the end until there are `count`; a word array
   // always hands out position nwords next.
   static void grow_words(dynamicarray<int>& words, int& nwords, int count) {
@@ -344,10 +366,7 @@ template <class T>
 void setmanager<T>::add_index_to_set(int i, setid s) {
   static const char* const header = "\n__setmanager::add_index_to_set(int, setid):\n\t";
   if (foreign(s, header, "Element not added!")) return;
-  if (out_of_range(i)) {
-    detail::report(header, "The element index is out of range! Element not added!\n");
-    return;
-  }
+  if (index_refused(i, header, "Element not added!")) return;
   const int w = int_pos(i);
   const int mask = compute_mask(bit_pos(i));
   set& record = sets[s.slot];
@@ -363,10 +382,7 @@ template <class T>
 void setmanager<T>::remove_index_from_set(int i, setid s) {
   static const char* const header = "\n__setmanager::remove_index_from_set(int, setid):\n\t";
   if (foreign(s, header, "Element not removed!")) return;
-  if (out_of_range(i)) {
-    detail::report(header, "The element index is out of range! Element not removed!\n");
-    return;
-  }
+  if (index_refused(i, header, "Element not removed!")) return;
   const int w = int_pos(i);
   const int mask = compute_mask(bit_pos(i));
   set& record = sets[s.slot];
@@ -382,10 +398,7 @@ template <class T>
 int setmanager<T>::is_index_in_set(int i, setid s) {
   static const char* const header = "\n__setmanager::is_index_in_set(int, setid):\n\t";
   if (foreign(s, header, "Index not checked!")) return -1;
-  if (out_of_range(i)) {
-    detail::report(header, "The element index is out of range! Index not checked!\n");
-    return -1;
-  }
+  if (index_refused(i, header, "Index not checked!")) return -1;
   const int w = int_pos(i);
   set& record = sets[s.slot];
   if (record.nwords <= w) return 0;

@@ -1,6 +1,8 @@
 // Hash index beside a named universe, so that looking an element up by
 // value is O(1) on average. Elements of a named universe are all different,
-// so the index gives the same answer as a scan from index 0 upward.
+// so the index gives the same answer as a scan from index 0 upward. The
+// hash is keyed per process (keyed_hash.h): a file of names cannot be made
+// to collide.
 #ifndef SETLIB_UNIVERSE_INDEX_H
 #define SETLIB_UNIVERSE_INDEX_H
 
@@ -8,7 +10,9 @@
 #include <cstdint>
 #include <functional>
 #include <type_traits>
-#include <vector>
+
+#include "setlib/keyed_hash.h"
+#include "setlib/open_table.h"
 
 namespace setlib {
 
@@ -22,10 +26,11 @@ class universe_index {
   }
   void insert(const T&, int) {}
   void clear() {}
+  void use_key(const hash_key&) {}
 };
 
-// Open addressing over element positions: the elements themselves stay in
-// the universe, which `find` reads through `element_at(position)`.
+// Entries of element positions: the elements themselves stay in the
+// universe, which `find` reads through `element_at(position)`.
 template <class T>
 class universe_index<T, true> {
  public:
@@ -33,56 +38,43 @@ class universe_index<T, true> {
 
   template <class ElementAt>
   int find(const T& element, ElementAt element_at) const {
-    if (count == 0) return -1;
     const std::uint32_t hash = hash_of(element);
-    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-      const entry& e = table[i];
-      if (e.position < 0) return -1;
-      if (e.hash == hash && element_at(e.position) == element) return e.position;
-    }
+    int found = -1;
+    entries.any_from(hash, [&](const entry& e) {
+      if (e.hash != hash || !(element_at(e.position) == element)) return false;
+      found = e.position;
+      return true;
+    });
+    return found;
   }
 
   // The element must not be in the index yet.
-  void insert(const T& element, int position) {
-    if (2 * (count + 1) > table.size()) grow();
-    place(entry{hash_of(element), position});
-    ++count;
-  }
+  void insert(const T& element, int position) { entries.insert(entry{hash_of(element), position}); }
 
-  void clear() {
-    table.clear();
-    mask = 0;
-    count = 0;
+  void clear() { entries.clear(); }
+
+  // Hashes under another key from now on; the index must be empty. For tests.
+  void use_key(const hash_key& other) { key = other; }
+
+  // The hash that places an element, for tests.
+  std::uint32_t hash_of(const T& element) const {
+    const std::uint64_t h = keyed_hash(element, key);
+    return static_cast<std::uint32_t>(h ^ (h >> 32));
   }
 
  private:
   struct entry {
     std::uint32_t hash;
-    int position;  // -1: empty
+    int position;  // -1: none
+  };
+  struct entry_traits {
+    static entry none() { return entry{0, -1}; }
+    static bool is_none(const entry& e) { return e.position < 0; }
+    static std::size_t home(const entry& e) { return e.hash; }
   };
 
-  static std::uint32_t hash_of(const T& element) {
-    const std::uint64_t h = std::hash<T>{}(element);
-    return static_cast<std::uint32_t>(h ^ (h >> 32));
-  }
-
-  void place(entry e) {
-    std::size_t i = e.hash & mask;
-    while (table[i].position >= 0) i = (i + 1) & mask;
-    table[i] = e;
-  }
-
-  void grow() {
-    std::vector<entry> old(table.size() < 16 ? 32 : 2 * table.size(), entry{0, -1});
-    old.swap(table);
-    mask = table.size() - 1;
-    for (const entry& e : old)
-      if (e.position >= 0) place(e);
-  }
-
-  std::vector<entry> table;
-  std::size_t mask = 0;
-  std::size_t count = 0;
+  hash_key key = process_hash_key();
+  open_table<entry, entry_traits> entries;
 };
 
 }  // namespace setlib

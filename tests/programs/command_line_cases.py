@@ -82,6 +82,26 @@ CASES = [
         stderr="netreduce: cannot open .: Is a directory\n", untouched=True),
     row("no-such-parameter-file", C, ["--parameters", "P2"], 2, stdout="",
         stderr="netcycles: cannot open P2: No such file or directory\n", untouched=True),
+    # A ring-size bound.
+    row("max-length-not-a-number", C, ["--max-length", "ten"], 2, stdout="",
+        stderr=usage(C, "option '--max-length' needs a whole number from 3 to 1000, not 'ten'"),
+        untouched=True),
+    row("max-length-too-small", C, ["--max-length=2", "net.txt"], 2, stdout="",
+        stderr=usage(C, "option '--max-length' needs a whole number from 3 to 1000, not '2'"),
+        untouched=True),
+    row("max-length-too-large", C, ["--max-length", "1001"], 2, stdout="",
+        stderr=usage(C, "option '--max-length' needs a whole number from 3 to 1000, not '1001'"),
+        untouched=True),
+    row("max-length-with-a-sign", C, ["--max-length", "+5"], 2, stdout="",
+        stderr=usage(C, "option '--max-length' needs a whole number from 3 to 1000, not '+5'"),
+        untouched=True),
+    row("max-length-counts-the-rings-within-it", C, ["--max-length", "4", "rings.txt"], 0,
+        setup="printf 'a b\\nb c\\nc a\\nd e\\ne f\\nf g\\ng d\\nh i\\ni j\\nj k\\nk l\\nl m\\nm h\\n#\\n' > rings.txt",
+        stdout=re.compile(r"\nCycle length distribution;\nlength\[1\] = 0\nlength\[2\] = 0\n"
+                          r"length\[3\] = 1\nlength\[4\] = 1\n$"),
+        stderr=re.compile(r"^netcycles: the search cut [0-9,]+ paths? that could not close within 4 "
+                          r"points: cycles of more than 4 points are not counted\n$"),
+        after={"CYCLE_LENGTHS": "6\n8\n"}),
     # An input that is also an output.
     row("standard-input-is-reduced", R, [], 2, stdin="@REDUCED", stdout="",
         stderr="netreduce: standard input is REDUCED, which this run would empty; copy it first\n",

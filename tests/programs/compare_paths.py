@@ -3,7 +3,11 @@
 
 Runs both builds of a program on many generated networks and compares
 standard output, standard error, the exit status and every file.
-Usage: compare_paths.py FAST LITERAL FILE... [--count N] [--seed S] [--option OPTION]...
+With --fast-args "--max-length K" and a literal build whose path limit is
+K, the literal's limit lines and both builds' line about the paths cut are
+left out of the comparison: that is all a bounded run leaves out.
+Usage: compare_paths.py FAST LITERAL FILE... [--count N] [--seed S]
+                        [--fast-args ARGS] [--without-limit-lines] [--option OPTION]...
 """
 import argparse
 import itertools
@@ -110,6 +114,14 @@ def beads(rng):
     return ("".join(f"p{a} p{b}\n" for a, b in edges) + "#\n").encode()
 
 
+def behind_lone_points(network, rng):
+    """The same network after a few hundred points without links: every
+    cycle's points then have indices in the hundreds, so that a set's words
+    outweigh a list of its points."""
+    lone = "".join(f"lone{i} lone{i}\n" for i in range(rng.randint(250, 400)))
+    return lone.encode() + network
+
+
 def random_parameters(rng):
     """Classes and lengths that the lengths' formatting must follow: large
     values print with exponents, small ones with many digits."""
@@ -124,15 +136,39 @@ def random_parameters(rng):
     return "".join(f"{n} = {v}\n" for n, v in zip(names, values)).encode()
 
 
-def run(program, stdin, files, parameters=PARAMETERS, options=()):
+def without_limit_lines(data):
+    """TRACE without its limit lines: each "Exceeded" line and the set of
+    the path after it, up to the line that ends the set."""
+    kept, skipping = [], False
+    for line in data.split(b"\n"):
+        if line.startswith(b"Exceeded MAX_LENGTH  = "):
+            skipping = True
+            continue
+        if skipping:
+            skipping = not line.endswith(b"}")
+            continue
+        kept.append(line)
+    return b"\n".join(kept)
+
+
+def without_cut_paths(data):
+    return b"".join(line for line in data.splitlines(keepends=True)
+                    if b" cut" not in line or b"are not counted" not in line)
+
+
+def run(program, stdin, files, parameters=PARAMETERS, extra_args=(), drop_limit_lines=False):
     with tempfile.TemporaryDirectory() as d:
         with open(os.path.join(d, "PARAMETERS"), "wb") as f:
             f.write(parameters)
-        p = subprocess.run([program, *options], input=stdin, cwd=d, capture_output=True, timeout=120)
-        outputs = [p.returncode, p.stdout, p.stderr]
+        p = subprocess.run([program] + list(extra_args), input=stdin, cwd=d, capture_output=True,
+                           timeout=120)
+        outputs = [p.returncode, p.stdout, without_cut_paths(p.stderr) if drop_limit_lines else p.stderr]
         for name in files:
             path = os.path.join(d, name)
-            outputs.append(open(path, "rb").read() if os.path.exists(path) else None)
+            data = open(path, "rb").read() if os.path.exists(path) else None
+            if drop_limit_lines and name == "TRACE" and data is not None:
+                data = without_limit_lines(data)
+            outputs.append(data)
     return outputs
 
 
@@ -144,6 +180,8 @@ def main():
     parser.add_argument("--count", type=int, default=400)
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--big", action="store_true")
+    parser.add_argument("--fast-args", default="")
+    parser.add_argument("--without-limit-lines", action="store_true")
     parser.add_argument("--option", action="append", default=[], help="passed to both programs")
     args = parser.parse_args()
     global BIG
@@ -153,14 +191,18 @@ def main():
     # Drawn apart, so that the other networks stay those of the seed.
     long_rng = random.Random(args.seed + 1)
     parameters_rng = random.Random(args.seed + 2)
+    lone_rng = random.Random(args.seed + 3)
     for k in range(args.count):
         if k % 25 == 24:
             stdin = (long_ring if k % 50 == 24 else beads)(long_rng)
         else:
             stdin = random_graph(rng)
+            if k % 5 == 3:
+                stdin = behind_lone_points(stdin, lone_rng)
         parameters = random_parameters(parameters_rng)
-        fast = run(args.fast, stdin, args.files, parameters, args.option)
-        literal = run(args.literal, stdin, args.files, parameters, args.option)
+        drop = args.without_limit_lines
+        fast = run(args.fast, stdin, args.files, parameters, args.option + args.fast_args.split(), drop)
+        literal = run(args.literal, stdin, args.files, parameters, args.option, drop)
         if fast != literal:
             names = ["status", "stdout", "stderr"] + args.files
             differing = [n for n, a, b in zip(names, fast, literal) if a != b]

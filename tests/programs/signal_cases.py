@@ -10,6 +10,7 @@ Usage: signal_cases.py NETREDUCE NETCYCLES
 import json
 import os
 import re
+import select
 import pty
 import signal
 import subprocess
@@ -160,6 +161,46 @@ def terminal_hint(netcycles):
     return failures
 
 
+def progress_line(netcycles):
+    """With standard error on a terminal, a status line after the first
+    second, redrawn in place, and erased before the run's last words."""
+    with tempfile.TemporaryDirectory() as cwd:
+        with open(os.path.join(cwd, "network"), "w") as f:
+            f.write(grid(8))
+        master, slave = pty.openpty()
+        proc = subprocess.Popen([netcycles, "--parameters", "/dev/null", "network"], cwd=cwd,
+                                stdout=subprocess.DEVNULL, stderr=slave)
+        os.close(slave)
+        seen, started = b"", time.time()
+
+        def read_for(seconds):
+            nonlocal seen
+            end = time.time() + seconds
+            while time.time() < end:
+                ready, _, _ = select.select([master], [], [], 0.1)
+                if ready:
+                    try:
+                        seen += os.read(master, 65536)
+                    except OSError:  # the run has ended and closed its side
+                        return
+
+        read_for(2.5)
+        os.kill(proc.pid, signal.SIGINT)
+        proc.wait(timeout=60)
+        read_for(0.5)
+        os.close(master)
+    failures = []
+    line = re.compile(rb"\rnetcycles: [\d,]+ of 64 start points, [\d,]+ cycles kept, TRACE [\d.]+ [kMG]?B, "
+                      rb"\d+:\d\d\x1b\[K")
+    if len(line.findall(seen)) < 2:
+        failures.append(f"no status line redrawn: {seen[-200:]!r}")
+    if b"\r\x1b[Knetcycles: interrupted after " not in seen:
+        failures.append(f"the status line was not erased before the last message: {seen[-200:]!r}")
+    if time.time() - started > 30:
+        failures.append("slow to stop")
+    return failures
+
+
 def main():
     netreduce, netcycles = (os.path.abspath(p) for p in sys.argv[1:3])
     cases = [(f"netreduce-reading-{signal.Signals(s).name}", lambda s=s: reading_a_slow_pipe(netreduce, s))
@@ -170,6 +211,7 @@ def main():
     cases.append(("netcycles-with-table-and-summary-SIGTERM",
                   lambda: searching(netcycles, signal.SIGTERM, table_and_summary=True)))
     cases.append(("netcycles-terminal-hint", lambda: terminal_hint(netcycles)))
+    cases.append(("netcycles-progress-line", lambda: progress_line(netcycles)))
     failed = 0
     for name, case in cases:
         failures = case()
