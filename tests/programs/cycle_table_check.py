@@ -146,9 +146,29 @@ def families(rng):
         yield f"random-{k}", edges or [("p0", "p1")], None, True
 
 
+def bounded(netcycles):
+    """A run bounded by --max-length: the table holds the cycles kept, the
+    summary the bound."""
+    grid = [(f"{r}{c}", f"{r}{c + 1}") for r in range(3) for c in range(2)] + \
+           [(f"{r}{c}", f"{r + 1}{c}") for r in range(2) for c in range(3)]
+    done, files = run(netcycles, network(grid), OPTIONS + ["--max-length", "4"])
+    summary = json.loads(files["summary.json"])
+    rows = files["cycles.csv"].decode().splitlines()[1:]
+    if done.returncode != 0 or len(rows) != 4 or any(",4," not in r for r in rows):
+        return [f"status {done.returncode}, rows {rows}"]
+    if (summary["max_length"], summary["distribution"]) != (4, {"4": 4}):
+        return [f"summary {summary}"]
+    return []
+
+
 def main():
     netcycles = os.path.realpath(sys.argv[1])
     failed = 0
+    failures = bounded(netcycles)
+    print(("ok   " if not failures else "FAIL ") + "bounded-run")
+    for f in failures:
+        print("     " + f)
+    failed += bool(failures)
     for name, pairs, exact, brute_force in families(random.Random(17)):
         failures = check(netcycles, name, pairs, exact, brute_force)
         print(("ok   " if not failures else "FAIL ") + name)

@@ -44,6 +44,12 @@ class Run(unittest.TestCase):
         self.assertEqual((result.summary["points"], result.summary["links"]), (13, 14))
         self.assertEqual(result.warnings, "")
 
+    def test_a_bound(self):
+        ring = [(i, (i + 1) % 7) for i in range(7)] + [(0, 3)]
+        result = run(ring, max_length=4)
+        self.assertEqual((result.distribution, result.summary["max_length"]), ({4: 1}, 4))
+        self.assertEqual([c.ring for c in result.cycles], [(0, 1, 2, 3)])
+
     def test_rings_are_the_chordless_cycles(self):
         grid = [((r, c), (r, c + 1)) for r in range(3) for c in range(3)] + \
                [((r, c), (r + 1, c)) for r in range(2) for c in range(4)]
