@@ -5,6 +5,7 @@
 // gives them:
 //   openat(AT_FDCWD, "TRACE", O_CREAT) = 3
 //   write(1, ..., 41) = 41
+//   copy_file_range(..., 3, NULL, 8192, 0) = 8192   (bytes copied in by the kernel)
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/types.h>
@@ -22,15 +23,16 @@ struct event {
   int fd;
   long size;  // -1: the file `name` was created on fd
   std::string name;
+  bool copied = false;  // bytes the kernel copied in from another file
 };
 
 std::vector<event>* events;  // made at first use, never destroyed
 bool stopped = false;
 
-void note(int fd, long size, const char* name) {
+void note(int fd, long size, const char* name, bool copied = false) {
   if (stopped) return;
   if (!events) events = new std::vector<event>;
-  events->push_back(event{fd, size, name ? name : ""});
+  events->push_back(event{fd, size, name ? name : "", copied});
 }
 
 template <class F>
@@ -57,6 +59,8 @@ __attribute__((destructor)) void write_record() {
   for (const event& e : *events) {
     if (e.size < 0)
       std::fprintf(out, "openat(AT_FDCWD, \"%s\", O_CREAT) = %d\n", e.name.c_str(), e.fd);
+    else if (e.copied)
+      std::fprintf(out, "copy_file_range(..., %d, NULL, %ld, 0) = %ld\n", e.fd, e.size, e.size);
     else
       std::fprintf(out, "write(%d, ..., %ld) = %ld\n", e.fd, e.size, e.size);
   }
@@ -71,6 +75,15 @@ ssize_t write(int fd, const void* buf, size_t n) {
   static const auto call = real<ssize_t (*)(int, const void*, size_t)>("write");
   const ssize_t done = call(fd, buf, n);
   if (done > 0) note(fd, static_cast<long>(done), nullptr);
+  return done;
+}
+
+ssize_t copy_file_range(int in, off64_t* in_at, int out, off64_t* out_at, size_t n,
+                        unsigned flags) {
+  static const auto call =
+      real<ssize_t (*)(int, off64_t*, int, off64_t*, size_t, unsigned)>("copy_file_range");
+  const ssize_t done = call(in, in_at, out, out_at, n, flags);
+  if (done > 0) note(out, static_cast<long>(done), nullptr, true);
   return done;
 }
 

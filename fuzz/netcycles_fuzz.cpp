@@ -38,10 +38,8 @@ int run_main() {
   return netcycles_main(1, argv);
 }
 
-void flush_streams() {
-  trace.flush();
-  lengths.flush();
-}
+// Held lines of every stream, standard output too.
+void flush_streams() { fd_output_buffer::write_everything_of_all(); }
 
 const program_under_test program{run_main, start, flush_streams, {"TRACE", "CYCLE_LENGTHS"}};
 

@@ -28,10 +28,8 @@ int run_main() {
   return netreduce_main(1, argv);
 }
 
-void flush_streams() {
-  trace.flush();
-  reduced.flush();
-}
+// Held lines of every stream, standard output too.
+void flush_streams() { fd_output_buffer::write_everything_of_all(); }
 
 const program_under_test program{run_main, start, flush_streams, {"TRACE", "REDUCED"}};
 

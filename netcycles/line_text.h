@@ -13,8 +13,8 @@ inline std::string decimal_text(int value) {
   return std::string(digits, end);
 }
 
-// A line already ending in '\n', then the flush that std::endl makes: one
-// write, as the stream form makes while a line fits the buffer.
+// A line already ending in '\n', then the flush that std::endl makes, so
+// that the output buffer treats it as the stream form's line.
 inline void write_flushed_line(std::ostream& out, const std::string& text) {
   out.write(text.data(), static_cast<std::streamsize>(text.size()));
   out.flush();

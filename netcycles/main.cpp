@@ -20,6 +20,7 @@
 #include "network/initial_report.h"
 #include "network/input_file.h"
 #include "network/interrupts.h"
+#include "network/output_buffering.h"
 #include "network/output_file.h"
 #include "network/points.h"
 #include "network/progress_line.h"
@@ -47,7 +48,8 @@ const program_usage kUsage{
      {"parameters", 0, "FILE", "read the seven parameters from FILE instead of PARAMETERS"},
      {"max-length", 0, "K", "count only the cycles of at most K points (3 to 1000)"},
      {"cycles", 0, "FILE", "write the cycles, in ring order, to FILE (CSV)"},
-     {"summary", 0, "FILE", "write a summary of the run to FILE (JSON)"}},
+     {"summary", 0, "FILE", "write a summary of the run to FILE (JSON)"},
+     {"line-buffered", 0, nullptr, "write every line at once, one write a line"}},
     "The network is pairs of names, one pair a link, ended by a pair whose first name\n"
     "begins with #. TRACE and CYCLE_LENGTHS are written in the working directory (or\n"
     "DIR), replacing files of the same names.\n"
@@ -99,6 +101,7 @@ std::string keep_whole_start_points(const std::string& why) {
                      start_points_measured() + ");");
   trace.flush();
   lengths.flush();
+  if (CYCLE_TABLE != nullptr) table.file().flush();
   std::cout.flush();
   const long long cycles = PROGRESS.cycles_measured;
   const std::string held = cycles == 0   ? "no cycle"
@@ -243,6 +246,8 @@ int main(int argc, char** argv) {
   setlib::detail::out_of_memory_report = report_out_of_memory;
   install_stop_handlers();
   set_stop_report(files_so_far);
+  set_output_buffering(run.args.has("line-buffered") ? output_buffering::lines
+                                                     : output_buffering::blocks);
   check_standard_output();
   trace.open(trace_path);
   require_open(trace);

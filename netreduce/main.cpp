@@ -11,6 +11,7 @@
 #include "netreduce/subsumption.h"
 #include "network/initial_report.h"
 #include "network/interrupts.h"
+#include "network/output_buffering.h"
 #include "network/points.h"
 #include "network/reader.h"
 #include "network/output_file.h"
@@ -31,7 +32,8 @@ const program_usage kUsage{
     "Delete every point of the network in FILE (standard input when FILE is absent or -)\n"
     "that a neighbour subsumes, pass after pass; print the passes and the reduced\n"
     "network, and write it to REDUCED and a log of the run to TRACE.",
-    {{"directory", 'C', "DIR", "write TRACE and REDUCED in DIR"}},
+    {{"directory", 'C', "DIR", "write TRACE and REDUCED in DIR"},
+     {"line-buffered", 0, nullptr, "write every line at once, one write a line"}},
     "The network is pairs of names, one pair a link, ended by a pair whose first name\n"
     "begins with #. TRACE and REDUCED are written in the working directory (or DIR),\n"
     "replacing files of the same names.\n"
@@ -91,6 +93,8 @@ int main(int argc, char** argv) {
   setlib::detail::out_of_memory_report = report_out_of_memory;
   install_stop_handlers();
   set_stop_report(files_so_far);
+  set_output_buffering(run.args.has("line-buffered") ? output_buffering::lines
+                                                     : output_buffering::blocks);
   check_standard_output();
   trace.open(trace_path);
   require_open(trace);

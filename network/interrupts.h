@@ -7,6 +7,8 @@
 #include <csignal>
 #include <string>
 
+#include "network/output_buffering.h"
+
 // The signal that asked the run to stop, 0 while none did.
 extern volatile std::sig_atomic_t STOP_SIGNAL;
 
@@ -28,8 +30,11 @@ void set_stop_report(stop_report report);
 extern void (*PERIODIC_WORK)();
 extern unsigned PERIODIC_COUNT;
 
+// Also where lines held for a while are written, at a safe point the
+// program reaches often even while it writes nothing.
 inline void stop_if_requested() {
   if (STOP_SIGNAL != 0) stop_for_signal();
+  write_output_if_due();
   if (PERIODIC_WORK != nullptr && (++PERIODIC_COUNT & 0x3fffu) == 0) PERIODIC_WORK();
 }
 

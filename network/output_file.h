@@ -1,16 +1,20 @@
 // Output that a run must not lose silently. The buffer writes straight to a
-// file descriptor, one write per flush, and keeps the system's reason for
-// the first failed write so that the run can report it before it ends.
+// file descriptor and keeps the system's reason for the first failed write
+// so that the run can report it before it ends. A write always ends with a
+// whole line (or with the last bytes, at the end), so that a file read while
+// the run goes on, or left by a killed run, never ends in half a line.
 #ifndef NETWORK_OUTPUT_FILE_H
 #define NETWORK_OUTPUT_FILE_H
 
+#include <cstddef>
 #include <ostream>
 #include <streambuf>
 #include <string>
+#include <vector>
 
 class fd_output_buffer : public std::streambuf {
  public:
-  fd_output_buffer() { setp(storage, storage + sizeof storage); }
+  fd_output_buffer();
   ~fd_output_buffer() override;
   fd_output_buffer(const fd_output_buffer&) = delete;
   fd_output_buffer& operator=(const fd_output_buffer&) = delete;
@@ -25,19 +29,41 @@ class fd_output_buffer : public std::streambuf {
     if (first_error == 0) first_error = error;
   }
 
+  // Hands every complete line held to the kernel; a partial line stays.
+  bool write_complete_lines();
+  // Hands over everything held, a partial last line too.
+  bool write_everything();
+
+  // The same for every buffer that exists; the first tells whether some
+  // buffer still holds the start of a line.
+  static bool write_complete_lines_of_all();
+  static void write_everything_of_all();
+
  protected:
   int_type overflow(int_type c) override;
   int sync() override;
   std::streamsize xsputn(const char* s, std::streamsize n) override;
 
  private:
-  bool drain();
+  // One write a line: on a terminal, or when the run asks for it.
+  bool by_lines() const;
+  void note_start_of_holding();
+  bool write_lines_one_by_one();
+  bool write_front(std::size_t size);
+  bool make_room(std::size_t size);
   bool write_all(const char* data, std::size_t size);
+  std::size_t held() const { return static_cast<std::size_t>(pptr() - pbase()); }
 
   int fd = -1;
   bool owns_fd = false;
+  bool terminal = false;
   int first_error = 0;
-  char storage[1 << 16];
+  std::vector<char> storage;
+  // Every buffer in existence, so that all of them can be written out
+  // before standard error is written, on a timer and at a stop.
+  fd_output_buffer* older = nullptr;
+  fd_output_buffer* newer = nullptr;
+  static fd_output_buffer* newest;
 };
 
 // An output file of the run, created or emptied by `open` once the command
@@ -58,6 +84,8 @@ class output_file : public std::ostream {
     buffer.fail_with(error);
     setstate(std::ios::badbit);
   }
+  // Writes out everything held, whatever the buffering.
+  void write_out() { buffer.write_everything(); }
 
  private:
   fd_output_buffer buffer;
@@ -73,8 +101,8 @@ void require_open(const output_file& file);
 // run, so that a failed write is noticed and its reason kept.
 void check_standard_output();
 
-// Flushes `file` (or standard output); on a failed write reports the name and
-// the reason on standard error and returns false.
+// Writes out everything `file` (or standard output) holds; on a failed write
+// reports the name and the reason on standard error and returns false.
 bool flush_and_check(output_file& file);
 bool flush_and_check_standard_output();
 

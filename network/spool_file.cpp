@@ -33,8 +33,11 @@ void spool_file::create(const std::string& directory, const std::string& for_fil
 }
 
 void spool_file::append_to(output_file& target) {
+  // Both must be in their files before the kernel copies one onto the other.
   flush();
+  buffer.write_everything();
   target.flush();
+  target.write_out();
   const int from = buffer.descriptor();
   off_t size = ::lseek(from, 0, SEEK_END);
   if (size <= 0) return;
@@ -67,7 +70,7 @@ void spool_file::append_to(output_file& target) {
       break;
     }
     target.write(chunk, got);
-    target.flush();
+    target.write_out();
     if (target.write_error() != 0) return;
     offset += got;
   }
@@ -77,6 +80,7 @@ void spool_file::append_to(output_file& target) {
 
 bool spool_file::check() {
   flush();
+  buffer.write_everything();
   if (buffer.write_error() == 0 && good()) return true;
   std::cerr << PROGRAM_NAME << ": cannot write " << name << ": "
             << std::strerror(buffer.write_error() != 0 ? buffer.write_error() : EIO) << "\n";

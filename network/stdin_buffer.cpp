@@ -13,6 +13,9 @@
 
 stdin_buffer::int_type stdin_buffer::underflow() {
   if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+  // Whoever types the network sees every line written before.
+  if (terminal < 0) terminal = ::isatty(descriptor);
+  if (terminal == 1) fd_output_buffer::write_complete_lines_of_all();
   ssize_t got;
   do {
     // Every line written so far is whole here, so a stop signal can end

@@ -21,6 +21,7 @@ class stdin_buffer : public std::streambuf {
 
  private:
   int descriptor;
+  int terminal = -1;  // isatty(descriptor), asked at the first read
   std::string name;
   char storage[1 << 16];
 };

@@ -175,7 +175,15 @@ CASES = [
     row("standard-error-closed", C, [], 0, stdin=NETWORK, stderr="@closed", setup="rm PARAMETERS",
         after={"CYCLE_LENGTHS": "0\n"}, like=(C, ["--parameters", "/dev/null"], NETWORK)),
     row("standard-input-closed", R, [], 1, stdin="@closed", stdout="",
-        stderr="netreduce: cannot read standard input: Bad file descriptor\n"),
+        stderr="netreduce: cannot read standard input: Bad file descriptor\n"),    # One write a line instead of blocks: the same output, the same failures.
+    row("line-buffered", R, ["--line-buffered"], 0, stdin=NETWORK, like=(R, [], NETWORK)),
+    row("line-buffered-shortened", C, ["--line", "net.txt"], 0, like=(C, [], NETWORK)),
+    row("line-buffered-with-a-value", R, ["--line-buffered=yes"], 2, stdout="",
+        stderr=usage(R, "option '--line-buffered' takes no value"), untouched=True),
+    row("line-buffered-standard-output-closed", C, ["--line-buffered"], 1, stdin=NETWORK,
+        stdout="@closed", stderr="netcycles: cannot write standard output: Bad file descriptor\n"),
+    row("line-buffered-trace-on-a-full-disk", R, ["--line-buffered"], 1, stdin=NETWORK, stdout=None,
+        setup="ln -sf /dev/full TRACE", stderr="netreduce: cannot write TRACE: No space left on device\n"),
 ]
 
 

@@ -42,8 +42,8 @@ dense() { awk 'BEGIN { srand(1); for (i = 0; i < 300000; ++i) print "p" int(rand
 
 for entry in "${cases[@]}"; do
   IFS='|' read -r name program setup input output expected_status expected_stderr check <<<"$entry"
-  if [[ $setup == *ulimit* ]] && grep -q __asan_init "$program"; then
-    echo "skip $name: the sanitizers need more address space than the limit leaves"
+  if [[ $setup == *ulimit* ]] && grep -q -e __asan_init -e valgrind "$program"; then
+    echo "skip $name: the sanitizers and Valgrind need more address space than the limit leaves"
     continue
   fi
   if [[ $setup == chmod* && $(id -u) == 0 ]]; then
