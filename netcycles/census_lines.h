@@ -36,21 +36,22 @@ class census_lines {
     }
   }
 
+  // Returns the CYCLE_LENGTHS line written, for the table of cycles.
   template <class T>
-  void write(int links, setlib::setid cycle, setlib::setmanager<T>& manager) {
-    write_lines(links, [&](auto visit) { manager.for_each_index(cycle, visit); });
+  const std::string& write(int links, setlib::setid cycle, setlib::setmanager<T>& manager) {
+    return write_lines(links, [&](auto visit) { manager.for_each_index(cycle, visit); });
   }
 
   // The same for a cycle given by its points, ascending.
-  void write(int links, const int* points) {
-    write_lines(links, [&](auto visit) {
+  const std::string& write(int links, const int* points) {
+    return write_lines(links, [&](auto visit) {
       for (int k = 0; k < links; ++k) visit(points[k]);
     });
   }
 
  private:
   template <class ForEachPoint>
-  void write_lines(int links, ForEachPoint for_each_point) {
+  const std::string& write_lines(int links, ForEachPoint for_each_point) {
     line.clear();
     line += decimal_text(links);
     line += " links, ";
@@ -76,6 +77,7 @@ class census_lines {
     line += length;
     write_measurement(line);
     write_flushed_line(lengths, length);
+    return length;
   }
 
   void write_measurement(const std::string& text) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "netcycles/census_lines.h"
+#include "netcycles/cycle_table.h"
 #include "netcycles/search_globals.h"
 #include "netcycles/settled_cycles.h"
 #include "network/interrupts.h"
@@ -50,7 +51,9 @@ class start_point_census {
  public:
   template <class T>
   start_point_census(int* length, std::ostream& measurement_lines, setlib::setmanager<T>& manager)
-      : length(length), lines(manager, measurement_lines) {}
+      : length(length), lines(manager, measurement_lines) {
+    if (CYCLE_TABLE != nullptr) CYCLE_TABLE->prepare(manager);
+  }
 
   // `settled`, when given, holds the points of members whose sets gave
   // their words back already; it is emptied.
@@ -64,9 +67,11 @@ class start_point_census {
       if (size > largest_size) largest_size = size;
       ++length[size];
       if (points != nullptr) {
-        lines.write(size, points);
+        const std::string& length_line = lines.write(size, points);
+        if (CYCLE_TABLE != nullptr) CYCLE_TABLE->write(s, points, size, length_line);
       } else {
-        lines.write(size, cycle, manager);
+        const std::string& length_line = lines.write(size, cycle, manager);
+        if (CYCLE_TABLE != nullptr) CYCLE_TABLE->write(s, cycle, length_line, manager);
         manager.release_storage(cycle);
       }
       ++PROGRESS.cycles_measured;

@@ -10,9 +10,13 @@
 #include <iostream>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "netcycles/cycle_search.h"
+#include "netcycles/cycle_table.h"
+#include "netcycles/output_names.h"
 #include "netcycles/parameters.h"
+#include "netcycles/run_summary.h"
 #include "network/initial_report.h"
 #include "network/input_file.h"
 #include "network/interrupts.h"
@@ -43,6 +47,8 @@ const program_usage kUsage{
     {{"directory", 'C', "DIR", "read PARAMETERS from DIR and write the output files there"},
      {"parameters", 0, "FILE", "read the seven parameters from FILE instead of PARAMETERS"},
      {"max-length", 0, "K", "count only the cycles of at most K points (3 to 1000)"},
+     {"cycles", 0, "FILE", "write the cycles, in ring order, to FILE (CSV)"},
+     {"summary", 0, "FILE", "write a summary of the run to FILE (JSON)"},
      {"line-buffered", 0, nullptr, "write every line at once, one write a line"}},
     "The network is pairs of names, one pair a link, ended by a pair whose first name\n"
     "begins with #. TRACE and CYCLE_LENGTHS are written in the working directory (or\n"
@@ -59,6 +65,9 @@ stage current_stage = stage::reading;
 // gets after its search lines.
 spool_file measurements;
 int length[MAX_LENGTH + 1];
+// The outputs that --cycles and --summary ask for.
+cycle_table table;
+run_summary summary;
 
 progress_line status_line;
 
@@ -86,10 +95,13 @@ void print_distribution(const std::string& heading) {
 // distribution of those alone is printed as what it is.
 std::string keep_whole_start_points(const std::string& why) {
   measurements.append_to(trace);
+  if (summary.wanted())
+    summary.write(false, why.c_str(), PROGRESS.start_points_measured, length, MAX_LENGTH + 1);
   print_distribution("Cycle length distribution (partial: " + why + " after " +
                      start_points_measured() + ");");
   trace.flush();
   lengths.flush();
+  if (CYCLE_TABLE != nullptr) table.file().flush();
   std::cout.flush();
   const long long cycles = PROGRESS.cycles_measured;
   const std::string held = cycles == 0   ? "no cycle"
@@ -148,6 +160,42 @@ bool open_parameters(const run_start& run, input_source& source) {
   return true;
 }
 
+// The table and the summary go where their options say, relative to the
+// working directory; neither may be TRACE, CYCLE_LENGTHS or the other.
+// Adds them to `outputs`.
+bool extra_outputs_apart(const program_usage& usage, const command_line& args,
+                         std::vector<std::string>& outputs) {
+  for (const char* option : {"cycles", "summary"}) {
+    if (!args.has(option)) continue;
+    const std::string& path = args.value(option);
+    if (path.empty()) {
+      usage_error(usage, std::string("option '--") + option + "' needs a file name");
+      return false;
+    }
+    for (const std::string& other : outputs)
+      if (same_output_file(path, other)) {
+        usage_error(usage, std::string("option '--") + option + "' names " + other +
+                               ", which this run writes already");
+        return false;
+      }
+    outputs.push_back(path);
+  }
+  return true;
+}
+
+void open_extra_outputs(const command_line& args) {
+  if (args.has("cycles")) {
+    table.open(args.value("cycles"));
+    require_open(table.file());
+    CYCLE_TABLE = &table;
+  }
+  if (args.has("summary")) {
+    summary.open(args.value("summary"));
+    require_open(summary.file());
+    summary.note_bound(PATH_LIMIT);
+  }
+}
+
 // --max-length K bounds the paths at K points instead of MAX_LENGTH, and
 // writes no limit lines.
 bool take_ring_size_bound(const command_line& args) {
@@ -188,8 +236,10 @@ int main(int argc, char** argv) {
   if (!open_parameters(run, parameter_file)) return 2;
   const std::string trace_path = path_in(run.directory, "TRACE");
   const std::string lengths_path = path_in(run.directory, "CYCLE_LENGTHS");
-  const bool distinct = inputs_are_not_outputs(kUsage, {run.network, parameter_file},
-                                               {trace_path, lengths_path});
+  std::vector<std::string> outputs{trace_path, lengths_path};
+  const bool named_apart = extra_outputs_apart(kUsage, run.args, outputs);
+  const bool distinct = named_apart && inputs_are_not_outputs(kUsage, {run.network, parameter_file},
+                                                              outputs);
   if (parameter_file.fd >= 0) ::close(parameter_file.fd);
   if (!distinct) return 2;
 
@@ -203,6 +253,7 @@ int main(int argc, char** argv) {
   require_open(trace);
   lengths.open(lengths_path);
   require_open(lengths);
+  open_extra_outputs(run.args);
   measurements.create(run.directory, trace.file_name());
   parameters = open_input_file(PARAMETERS_FILE_NAME.c_str());
   hint_if_terminal(kUsage, run.network);
@@ -214,6 +265,7 @@ int main(int argc, char** argv) {
     stdin_buffer input_buffer(run.network.fd, run.network.what);
     std::istream input(&input_buffer);
     get_network<silent_reader>(input, manager);
+    if (summary.wanted()) summary.note_network(POINTS_READ, count_links(manager));
     current_stage = stage::searching;
     read_parameters();
     print_initial_structure(manager);
@@ -226,12 +278,16 @@ int main(int argc, char** argv) {
     current_stage = stage::done;
     print_distribution("Cycle length distribution;");
     report_paths_cut();
+    if (summary.wanted() &&
+        !summary.write(true, "", PROGRESS.start_points_measured, length, MAX_LENGTH + 1))
+      status = 1;
   } catch (const std::bad_alloc&) {
     report_out_of_memory();
     status = 1;
   }
   if (!flush_and_check(trace)) status = 1;
   if (!flush_and_check(lengths)) status = 1;
+  if (CYCLE_TABLE != nullptr && !flush_and_check(table.file())) status = 1;
   if (!measurements.check()) status = 1;
   if (!flush_and_check_standard_output()) status = 1;
   return status;

@@ -6,8 +6,8 @@ README.md: every ```console block; a line "$ CMD" is a command, the lines
 after it, up to the next command or the end of the block, its output.
 Manual pages: the same, in the rendered EXAMPLES section.
 
-Each document runs in a fresh directory that holds a copy of examples/ and
-tools/, with the built programs and that copy of tools/ first on PATH; one
+Each document runs in a fresh directory that holds a copy of examples/,
+tools/ and python/, with the built programs and that copy of tools/ first on PATH; one
 shell runs all of its commands in turn, so "cd" carries over from block to
 block.
 
@@ -76,7 +76,7 @@ def parse_block(lines):
 
 
 def replay(steps, source, bins, workdir):
-    for name in ("examples", "tools"):
+    for name in ("examples", "tools", "python"):
         shutil.copytree(os.path.join(source, name), os.path.join(workdir, name))
     outputs = os.path.join(workdir, ".outputs")
     os.mkdir(outputs)

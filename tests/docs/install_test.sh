@@ -47,5 +47,14 @@ printf '1 2 {}\n2 3 {}\n' >"$work/edges.txt"
 [[ $(PATH=$prefix/bin:$PATH net-import "$work/edges.txt") == $'1 2\n2 3\n#' ]] ||
   fail "installed net-import wrote another network"
 
+# The installed Python package runs the installed netcycles.
+package=$prefix/lib/python3/dist-packages
+[[ -f $package/netcycles/__init__.py ]] || fail "lib/python3/dist-packages/netcycles is not installed"
+ring=$(cd "$work" && PATH=$prefix/bin:$PATH PYTHONPATH=$package python3 -c '
+import netcycles
+assert netcycles.__file__.startswith("'"$package"'/"), netcycles.__file__
+print(netcycles.run([(1, 2), (2, 3), (3, 1), (3, 4)]).cycles[0].ring)' 2>&1)
+[[ $ring == "(1, 2, 3)" ]] || fail "the installed Python package gave: $ring"
+
 ((failures == 0)) && echo "installed into $prefix and ran netreduce and netcycles from there"
 exit $((failures > 0))

@@ -7,7 +7,7 @@ With --fast-args "--max-length K" and a literal build whose path limit is
 K, the literal's limit lines and both builds' line about the paths cut are
 left out of the comparison: that is all a bounded run leaves out.
 Usage: compare_paths.py FAST LITERAL FILE... [--count N] [--seed S]
-                        [--fast-args ARGS] [--without-limit-lines]
+                        [--fast-args ARGS] [--without-limit-lines] [--option OPTION]...
 """
 import argparse
 import itertools
@@ -182,6 +182,7 @@ def main():
     parser.add_argument("--big", action="store_true")
     parser.add_argument("--fast-args", default="")
     parser.add_argument("--without-limit-lines", action="store_true")
+    parser.add_argument("--option", action="append", default=[], help="passed to both programs")
     args = parser.parse_args()
     global BIG
     BIG = args.big
@@ -200,8 +201,8 @@ def main():
                 stdin = behind_lone_points(stdin, lone_rng)
         parameters = random_parameters(parameters_rng)
         drop = args.without_limit_lines
-        fast = run(args.fast, stdin, args.files, parameters, args.fast_args.split(), drop)
-        literal = run(args.literal, stdin, args.files, parameters, (), drop)
+        fast = run(args.fast, stdin, args.files, parameters, args.option + args.fast_args.split(), drop)
+        literal = run(args.literal, stdin, args.files, parameters, args.option, drop)
         if fast != literal:
             names = ["status", "stdout", "stderr"] + args.files
             differing = [n for n, a, b in zip(names, fast, literal) if a != b]

@@ -14,13 +14,14 @@ import sys
 import tempfile
 
 
-def induced_cycle_counts(nodes, edges):
+def induced_cycles(nodes, edges):
+    """Every chordless cycle, as a frozenset of its points: brute force."""
     adjacent = {v: set() for v in nodes}
     for a, b in edges:
         if a != b:
             adjacent[a].add(b)
             adjacent[b].add(a)
-    counts = {}
+    found = []
     for size in range(3, len(nodes) + 1):
         for subset in itertools.combinations(nodes, size):
             members = set(subset)
@@ -33,7 +34,14 @@ def induced_cycle_counts(nodes, edges):
                         seen.add(w)
                         stack.append(w)
             if len(seen) == size:
-                counts[size] = counts.get(size, 0) + 1
+                found.append(frozenset(subset))
+    return found
+
+
+def induced_cycle_counts(nodes, edges):
+    counts = {}
+    for cycle in induced_cycles(nodes, edges):
+        counts[len(cycle)] = counts.get(len(cycle), 0) + 1
     return counts
 
 

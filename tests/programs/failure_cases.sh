@@ -8,7 +8,9 @@ netreduce=$(realpath "$1")
 netcycles=$(realpath "$2")
 failures=0
 
-# name | program | setup in the run directory | stdin | stdout | status | stderr (regex)
+# name | program | setup in the run directory | stdin | stdout | status | stderr (regex) | check
+# The setup may set `args`, the program's arguments; the optional check runs
+# in the run directory afterwards.
 cases=(
   "trace-is-a-directory|$netreduce|mkdir TRACE|net|-|1|^netreduce: cannot create TRACE: Is a directory$"
   "reduced-is-a-directory|$netreduce|mkdir REDUCED|net|-|1|^netreduce: cannot create REDUCED: Is a directory$"
@@ -25,6 +27,9 @@ cases=(
   "cycles-working-directory-read-only|$netcycles|chmod a-w .|net|-|1|^netcycles: cannot create TRACE: Permission denied$"
   "parameters-a-directory|$netcycles|mkdir PARAMETERS|net|-|0|^netcycles: warning: PARAMETERS: cannot read the file \(Is a directory\); all parameters are 0$"
   "out-of-memory-in-the-search|$netcycles|parameters; ulimit -v 1000000|k2|-|1|^netcycles: out of memory in the search, after 0 of 3,002 start points; CYCLE_LENGTHS and TRACE hold no cycle$"
+  "table-on-a-full-disk|$netcycles|parameters; ln -s /dev/full t.csv; args='--cycles t.csv'|net|-|1|^netcycles: cannot write t.csv: No space left on device$"
+  "summary-cannot-be-created|$netcycles|args='--summary nowhere/s.json'|net|-|1|^netcycles: cannot create nowhere/s.json: No such file or directory$"
+  "out-of-memory-with-a-summary|$netcycles|parameters; ulimit -v 1000000; args='--summary s.json'|k2|-|1|^netcycles: out of memory in the search|grep -q '\"stopped\": \"out of memory\"' s.json"
   "out-of-memory-in-the-set-library|$netreduce|ulimit -v 60000|dense|-|1|^netreduce: out of memory while reading the network, after [0-9,]+ points$"
 )
 
@@ -36,7 +41,7 @@ k2() { awk 'BEGIN { for (i = 0; i < 3000; ++i) print "h1 p" i "\nh2 p" i; print 
 dense() { awk 'BEGIN { srand(1); for (i = 0; i < 300000; ++i) print "p" int(rand() * 16384), "p" int(rand() * 16384); print "#" }'; }
 
 for entry in "${cases[@]}"; do
-  IFS='|' read -r name program setup input output expected_status expected_stderr <<<"$entry"
+  IFS='|' read -r name program setup input output expected_status expected_stderr check <<<"$entry"
   if [[ $setup == *ulimit* ]] && grep -q -e __asan_init -e valgrind "$program"; then
     echo "skip $name: the sanitizers and Valgrind need more address space than the limit leaves"
     continue
@@ -55,15 +60,19 @@ for entry in "${cases[@]}"; do
   esac
   (
     cd "$dir" || exit 99
+    args=
     eval "$setup"
     [[ $input == dir ]] && stdin=. || stdin=$dir.net
     [[ $output == - ]] && output=$results/stdout.txt
-    "$program" <"$stdin" >"$output" 2>"$results/stderr.txt"
+    # shellcheck disable=SC2086
+    "$program" $args <"$stdin" >"$output" 2>"$results/stderr.txt"
     echo $? >"$results/status.txt"
+    if [[ -n $check ]] && ! eval "$check"; then echo "check failed: $check" >"$results/check.txt"; fi
   )
   status=$(cat "$results/status.txt")
   ok=1
   [[ $status == "$expected_status" ]] || { echo "FAIL $name: status $status, expected $expected_status"; ok=0; }
+  [[ -f $results/check.txt ]] && { echo "FAIL $name: $(cat "$results/check.txt")"; ok=0; }
   if ! grep -Eq "$expected_stderr" "$results/stderr.txt" || [[ $(wc -l <"$results/stderr.txt") != 1 ]]; then
     echo "FAIL $name: standard error was:"; cat "$results/stderr.txt"; ok=0
   fi

@@ -7,6 +7,7 @@ lines.
 
 Usage: signal_cases.py NETREDUCE NETCYCLES
 """
+import json
 import os
 import re
 import select
@@ -70,17 +71,19 @@ def reading_a_slow_pipe(netreduce, signal_number):
     return failures
 
 
-def searching(netcycles, signal_number):
+def searching(netcycles, signal_number, table_and_summary=False):
     """Stopped during the search, once the first start point's lengths are
-    in CYCLE_LENGTHS: the files hold exactly the start points measured."""
+    in CYCLE_LENGTHS: the files hold exactly the start points measured, and
+    so do the table and the summary when they are asked for."""
     failures = []
+    options = ["--cycles", "t.csv", "--summary", "s.json"] if table_and_summary else []
     with tempfile.TemporaryDirectory() as cwd:
         with open(os.path.join(cwd, "PARAMETERS"), "w") as f:
             f.write(PARAMETERS)
         with open(os.path.join(cwd, "network"), "w") as f:
             f.write(grid(8))
         lengths_path = os.path.join(cwd, "CYCLE_LENGTHS")
-        proc = subprocess.Popen([netcycles, "network"], cwd=cwd, stdout=subprocess.PIPE,
+        proc = subprocess.Popen([netcycles, "network", *options], cwd=cwd, stdout=subprocess.PIPE,
                                 stderr=subprocess.PIPE)
         deadline = time.time() + 120
         while not (os.path.exists(lengths_path) and os.path.getsize(lengths_path) > 0):
@@ -98,6 +101,12 @@ def searching(netcycles, signal_number):
             trace = f.read()
         with open(lengths_path, "rb") as f:
             lengths = f.read()
+        if table_and_summary:
+            with open(os.path.join(cwd, "t.csv"), "rb") as f:
+                table = f.read()
+            with open(os.path.join(cwd, "s.json"), "rb") as f:
+                summary = f.read()
+            left = sorted(os.listdir(cwd))
     if proc.returncode != 128 + signal_number:
         failures.append(f"exit status {proc.returncode}")
     said = re.fullmatch(rb"netcycles: interrupted after (\d+) of 64 start points; CYCLE_LENGTHS and "
@@ -117,6 +126,17 @@ def searching(netcycles, signal_number):
             failures.append("the partial distribution does not count the cycles kept")
     if not all(ends_in_whole_lines(data) for data in (trace, lengths, out)):
         failures.append("a file ends in the middle of a line")
+    if table_and_summary:
+        rows = table.splitlines()
+        if rows[0] != b"start,points,length,ring" or [r.split(b",")[2] for r in rows[1:]] != lengths.splitlines():
+            failures.append("the table does not hold the lengths of CYCLE_LENGTHS")
+        facts = json.loads(summary)
+        want = {"complete": False, "stopped": "interrupted", "start_points": 64,
+                "start_points_measured": starts, "cycles": cycles}
+        if any(facts.get(k) != v for k, v in want.items()) or sum(facts["distribution"].values()) != cycles:
+            failures.append(f"the summary is {summary!r}")
+        if left != ["CYCLE_LENGTHS", "PARAMETERS", "TRACE", "network", "s.json", "t.csv"]:
+            failures.append(f"the run left {left}")
     return failures
 
 
@@ -188,6 +208,8 @@ def main():
     cases += [(f"netcycles-after-the-first-start-point-{signal.Signals(s).name}",
                lambda s=s: searching(netcycles, s))
               for s in (signal.SIGINT, signal.SIGTERM)]
+    cases.append(("netcycles-with-table-and-summary-SIGTERM",
+                  lambda: searching(netcycles, signal.SIGTERM, table_and_summary=True)))
     cases.append(("netcycles-terminal-hint", lambda: terminal_hint(netcycles)))
     cases.append(("netcycles-progress-line", lambda: progress_line(netcycles)))
     failed = 0
