@@ -103,8 +103,8 @@ void read_network() {
     const int ia = point(a);
     const int ib = point(b);
     if (ia == ib) continue;
-    neighbours[static_cast<std::size_t>(ia)].push_back(ib);
-    neighbours[static_cast<std::size_t>(ib)].push_back(ia);
+    neighbours[ia].push_back(ib);
+    neighbours[ib].push_back(ia);
   }
   for (auto& list : neighbours) {
     std::sort(list.begin(), list.end());
@@ -126,10 +126,10 @@ void read_parameters() {
   std::ifstream in("PARAMETERS");
   (void)(entry(in, N) && entry(in, v_a) && entry(in, v_b) && entry(in, l_a) && entry(in, l_b) &&
          entry(in, l_bound) && entry(in, l_linker));
-  const char* const screen[] = {"\t  N = ", "\tv_a = ", "\tv_b = ", "\tl_a = ",
-                                "\tl_b = ", "\tl_bound = ", "\tl_linker = "};
-  const char* const log[] = {"N = ", "v_a = ", "v_b = ", "l_a = ", "l_b = ", "l_bound = ",
-                             "l_linker = "};
+  const char* const screen[] = {
+      "\t  N = ", "\tv_a = ", "\tv_b = ", "\tl_a = ", "\tl_b = ", "\tl_bound = ", "\tl_linker = "};
+  const char* const log[] = {
+      "N = ", "v_a = ", "v_b = ", "l_a = ", "l_b = ", "l_bound = ", "l_linker = "};
   for (int pass = 0; pass < 2; ++pass) {
     floor_output& o = pass == 0 ? out : trace;
     const char* const* label = pass == 0 ? screen : log;
@@ -167,7 +167,7 @@ void put_names(floor_output& o, const Indices& points, int count) {
       o.endl();
       o.put('\t');
     }
-    const std::string& name = names[static_cast<std::size_t>(points[i])];
+    const std::string& name = names[points[i]];
     o.put(name.data(), name.size());
     if (i + 1 < count) o.put(", ", 2);
   }
@@ -177,7 +177,7 @@ void put_names(floor_output& o, const Indices& points, int count) {
 void initial_report() {
   const int n = static_cast<int>(names.size());
   std::vector<int> all(static_cast<std::size_t>(n));
-  for (int i = 0; i < n; ++i) all[static_cast<std::size_t>(i)] = i;
+  for (int i = 0; i < n; ++i) all[i] = i;
   out.put("node element names: ");
   put_names(out, all, n);
   out.endl();
@@ -185,11 +185,11 @@ void initial_report() {
   out.put(" points\n");
   out.put("Initial Neighborhood Structure:\n");
   for (int p = 0; p < n; ++p) {
-    const std::string& name = names[static_cast<std::size_t>(p)];
+    const std::string& name = names[p];
     out.put('{');
     out.put(name.data(), name.size());
     out.put("} -> ");
-    const auto& list = neighbours[static_cast<std::size_t>(p)];
+    const auto& list = neighbours[p];
     put_names(out, list, static_cast<int>(list.size()));
     out.endl();
   }
@@ -248,7 +248,8 @@ std::unordered_map<std::uint64_t, std::vector<listed>> by_point;
 
 std::uint64_t point_key(int a, int b, int p) {
   return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(std::min(a, b))) * 8193 +
-          static_cast<std::uint64_t>(std::max(a, b))) * 8194 +
+          static_cast<std::uint64_t>(std::max(a, b))) *
+             8194 +
          static_cast<std::uint64_t>(p + 1);
 }
 
@@ -259,22 +260,20 @@ void new_start() {
   by_point.clear();
 }
 
-const int* points_of(const member& m) {
-  return member_points.data() + m.first;
-}
+const int* points_of(const member& m) { return member_points.data() + m.first; }
 
 // How many of m's points are on the path.
 int shared(const member& m, const std::vector<char>& on_path) {
   const int* p = points_of(m);
   int count = 0;
-  for (int k = 0; k < m.size; ++k) count += on_path[static_cast<std::size_t>(p[k])];
+  for (int k = 0; k < m.size; ++k) count += on_path[p[k]];
   return count;
 }
 
 bool all_on_path(const member& m, const std::vector<char>& on_path) {
   const int* p = points_of(m);
   for (int k = 0; k < m.size; ++k)
-    if (!on_path[static_cast<std::size_t>(p[k])]) return false;
+    if (!on_path[p[k]]) return false;
   return true;
 }
 
@@ -289,8 +288,8 @@ std::vector<int> path_links;  // per point, its links to route points
 std::vector<char> on_route;
 
 void touch(int v, int delta) {
-  on_route[static_cast<std::size_t>(v)] = delta > 0;
-  for (int w : neighbours[static_cast<std::size_t>(v)]) path_links[static_cast<std::size_t>(w)] += delta;
+  on_route[v] = delta > 0;
+  for (int w : neighbours[v]) path_links[w] += delta;
 }
 
 bool closes_member(const std::vector<int>& route, int s, int b) {
@@ -300,12 +299,11 @@ bool closes_member(const std::vector<int>& route, int s, int b) {
   if (same == by_hash.end()) return false;
   const int size = static_cast<int>(route.size()) + 2;
   for (int id : same->second) {
-    const member& m = members[static_cast<std::size_t>(id)];
+    const member& m = members[id];
     if (m.size != size) continue;
     const int* p = points_of(m);
     bool equal = true;
-    for (int k = 0; k < size && equal; ++k)
-      equal = p[k] == s || p[k] == b || on_route[static_cast<std::size_t>(p[k])];
+    for (int k = 0; k < size && equal; ++k) equal = p[k] == s || p[k] == b || on_route[p[k]];
     if (equal) return true;
   }
   return false;
@@ -319,15 +317,15 @@ int chordless_member_inside(const int* path, int size, std::vector<char>& on_pat
   const int b = path[size - 1];
   static std::vector<int> route;
   static std::vector<const int*> next;
-  on_path[static_cast<std::size_t>(s)] = 0;
+  on_path[s] = 0;
   route.assign(1, a);
-  next.assign(1, neighbours[static_cast<std::size_t>(a)].data());
+  next.assign(1, neighbours[a].data());
   touch(a, +1);
   int result = 0;
   int steps = 0;
   while (!route.empty() && result == 0) {
     const int last = route.back();
-    const std::vector<int>& around = neighbours[static_cast<std::size_t>(last)];
+    const std::vector<int>& around = neighbours[last];
     if (next.back() == around.data() + around.size()) {
       touch(last, -1);
       route.pop_back();
@@ -337,9 +335,7 @@ int chordless_member_inside(const int* path, int size, std::vector<char>& on_pat
     const int u = *next.back()++;
     // u may join when it is on the cycle, off the route, and linked to no
     // route point but the last.
-    if (!on_path[static_cast<std::size_t>(u)] || path_links[static_cast<std::size_t>(u)] != 1 ||
-        on_route[static_cast<std::size_t>(u)])
-      continue;
+    if (!on_path[u] || path_links[u] != 1 || on_route[u]) continue;
     if (++steps > budget) {
       result = -1;
       break;
@@ -349,21 +345,21 @@ int chordless_member_inside(const int* path, int size, std::vector<char>& on_pat
       continue;
     }
     route.push_back(u);
-    next.push_back(neighbours[static_cast<std::size_t>(u)].data());
+    next.push_back(neighbours[u].data());
     touch(u, +1);
   }
   while (!route.empty()) {
     touch(route.back(), -1);
     route.pop_back();
   }
-  on_path[static_cast<std::size_t>(s)] = 1;
+  on_path[s] = 1;
   return result;
 }
 
 // Whether a member lies strictly inside the chorded cycle c.
 bool holds_member(const int* path, int size, std::uint64_t signature, std::vector<char>& on_path) {
   for (int id : chorded) {
-    const member& m = members[static_cast<std::size_t>(id)];
+    const member& m = members[id];
     if (m.size < size && all_on_path(m, on_path)) return true;
   }
   const int found = chordless_member_inside(path, size, on_path, std::max(4096, 2 * live_members));
@@ -378,7 +374,7 @@ bool holds_member(const int* path, int size, std::uint64_t signature, std::vecto
     if (list == by_point.end()) continue;
     for (const listed& entry : list->second) {
       if ((entry.signature & ~signature) != 0) continue;
-      const member& m = members[static_cast<std::size_t>(entry.id)];
+      const member& m = members[entry.id];
       if (m.live && m.size < size && all_on_path(m, on_path)) return true;
     }
   }
@@ -399,7 +395,7 @@ void offer(const int* path, int size, std::vector<char>& on_path) {
   int links = 0;
   if (size > 3)
     for (int k = 0; k < size; ++k)
-      for (int q : neighbours[static_cast<std::size_t>(path[k])]) links += on_path[static_cast<std::size_t>(q)];
+      for (int q : neighbours[path[k]]) links += on_path[q];
   const bool chord = links > 2 * size;
 
   static std::vector<int> containing;
@@ -407,11 +403,11 @@ void offer(const int* path, int size, std::vector<char>& on_path) {
   auto same = by_hash.find(hash);
   if (same != by_hash.end())
     for (int id : same->second) {
-      const member& m = members[static_cast<std::size_t>(id)];
+      const member& m = members[id];
       if (m.size == size && shared(m, on_path) == size) containing.push_back(id);
     }
   for (int id : chorded) {
-    const member& m = members[static_cast<std::size_t>(id)];
+    const member& m = members[id];
     if (m.size > size && shared(m, on_path) == size) containing.push_back(id);
   }
   const int a = path[1];
@@ -422,12 +418,11 @@ void offer(const int* path, int size, std::vector<char>& on_path) {
   members.push_back(member{take_slot(), member_points.size(), size, true, chord, hash});
   member_points.insert(member_points.end(), path, path + size);
   std::sort(member_points.end() - size, member_points.end());
-  std::sort(containing.begin(), containing.end(), [](int x, int y) {
-    return members[static_cast<std::size_t>(x)].slot < members[static_cast<std::size_t>(y)].slot;
-  });
+  std::sort(containing.begin(), containing.end(),
+            [](int x, int y) { return members[x].slot < members[y].slot; });
   ++live_members;
   for (int old : containing) {
-    member& m = members[static_cast<std::size_t>(old)];
+    member& m = members[old];
     m.live = false;
     --live_members;
     free_slots.push_back(m.slot);
@@ -474,7 +469,7 @@ void search() {
     new_start();
     kept_by_start.emplace_back();
     take_slot();  // the path set, never destroyed
-    const std::string& name = names[static_cast<std::size_t>(s)];
+    const std::string& name = names[s];
     for (floor_output* o : {&trace, &out}) {
       o->put("BEGIN cycle from {");
       o->put(name.data(), name.size());
@@ -482,25 +477,25 @@ void search() {
       o->endl();
     }
     seq[1] = s;
-    on_path[static_cast<std::size_t>(s)] = 1;
-    for (int u : neighbours[static_cast<std::size_t>(s)]) {
+    on_path[s] = 1;
+    for (int u : neighbours[s]) {
       seq[2] = u;
-      on_path[static_cast<std::size_t>(u)] = 1;
+      on_path[u] = 1;
       int depth = 2;
-      scan[2] = neighbours[static_cast<std::size_t>(u)].data();
-      scan_end[2] = scan[2] + neighbours[static_cast<std::size_t>(u)].size();
+      scan[2] = neighbours[u].data();
+      scan_end[2] = scan[2] + neighbours[u].size();
       while (depth >= 2) {
         bool ends = scan[depth] == scan_end[depth];
         if (!ends) {
           const int w = *scan[depth]++;
-          if (processed[static_cast<std::size_t>(w)]) continue;
+          if (processed[w]) continue;
           if (w == s) {
             if (depth <= 2) continue;
-            if (!processed[static_cast<std::size_t>(seq[2])]) offer(seq + 1, depth, on_path);
+            if (!processed[seq[2]]) offer(seq + 1, depth, on_path);
             ends = true;
           } else if (w == seq[depth - 1]) {
             continue;
-          } else if (on_path[static_cast<std::size_t>(w)]) {
+          } else if (on_path[w]) {
             ends = true;
           } else {
             seq[depth + 1] = w;
@@ -508,19 +503,19 @@ void search() {
               limit_lines(seq + 1, depth + 1);
               continue;
             }
-            on_path[static_cast<std::size_t>(w)] = 1;
+            on_path[w] = 1;
             ++depth;
-            scan[depth] = neighbours[static_cast<std::size_t>(w)].data();
-            scan_end[depth] = scan[depth] + neighbours[static_cast<std::size_t>(w)].size();
+            scan[depth] = neighbours[w].data();
+            scan_end[depth] = scan[depth] + neighbours[w].size();
             continue;
           }
         }
-        on_path[static_cast<std::size_t>(seq[depth])] = 0;
+        on_path[seq[depth]] = 0;
         --depth;
       }
     }
-    on_path[static_cast<std::size_t>(s)] = 0;
-    processed[static_cast<std::size_t>(s)] = 1;
+    on_path[s] = 0;
+    processed[s] = 1;
   }
 }
 
@@ -540,12 +535,11 @@ void census(int* length, int& largest) {
   for (std::vector<int>& kept : kept_by_start) {
     std::vector<int> live;
     for (int id : kept)
-      if (members[static_cast<std::size_t>(id)].live) live.push_back(id);
-    std::sort(live.begin(), live.end(), [](int x, int y) {
-      return members[static_cast<std::size_t>(x)].slot < members[static_cast<std::size_t>(y)].slot;
-    });
+      if (members[id].live) live.push_back(id);
+    std::sort(live.begin(), live.end(),
+              [](int x, int y) { return members[x].slot < members[y].slot; });
     for (int id : live) {
-      const member& m = members[static_cast<std::size_t>(id)];
+      const member& m = members[id];
       const int k = m.size;
       largest = std::max(largest, k);
       ++length[k];
@@ -553,7 +547,7 @@ void census(int* length, int& largest) {
       trace.put(" links, ");
       int n_a = 0, n_b = 0, n_bound = 0;
       for (int j = 0; j < k; ++j) {
-        const int number = name_number(names[static_cast<std::size_t>(member_points[m.first + static_cast<std::size_t>(j)])]);
+        const int number = name_number(names[member_points[m.first + static_cast<std::size_t>(j)]]);
         trace.put_int(number);
         trace.put(' ');
         if (number <= bound_a)

@@ -23,7 +23,7 @@ const std::vector<std::string>& names(int n) {
 
 std::vector<int> shuffled(int n, unsigned seed) {
   std::vector<int> order(static_cast<std::size_t>(n));
-  for (int i = 0; i < n; ++i) order[static_cast<std::size_t>(i)] = i;
+  for (int i = 0; i < n; ++i) order[i] = i;
   std::mt19937 rng(seed);
   std::shuffle(order.begin(), order.end(), rng);
   return order;
@@ -31,7 +31,7 @@ std::vector<int> shuffled(int n, unsigned seed) {
 
 void fill_universe(manager_t& m, int n) {
   const auto& all = names(n);
-  for (int i = 0; i < n; ++i) m.add_to_universe(all[static_cast<std::size_t>(i)]);
+  for (int i = 0; i < n; ++i) m.add_to_universe(all[i]);
 }
 
 // A whole reader's worth of new names: n calls, each looking the name up
@@ -57,7 +57,7 @@ void BM_IndexInUniverse(benchmark::State& state, bool hashed) {
   const auto& all = names(n);
   std::size_t k = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(m.index_in_universe(all[static_cast<std::size_t>(order[k])]));
+    benchmark::DoNotOptimize(m.index_in_universe(all[order[k]]));
     if (++k == order.size()) k = 0;
   }
   state.SetItemsProcessed(state.iterations());
@@ -74,7 +74,7 @@ void BM_AddToSet(benchmark::State& state, bool hashed) {
   const auto& all = names(n);
   std::size_t k = 0;
   for (auto _ : state) {
-    m.add_to_set(all[static_cast<std::size_t>(order[k])], s);
+    m.add_to_set(all[order[k]], s);
     if (++k == order.size()) k = 0;
   }
   state.SetItemsProcessed(state.iterations());

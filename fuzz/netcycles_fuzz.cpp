@@ -45,7 +45,8 @@ const program_under_test program{run_main, start, flush_streams, {"TRACE", "CYCL
 
 std::size_t count_of(const std::string& text, const std::string& what) {
   std::size_t count = 0;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+    ++count;
   return count;
 }
 
@@ -63,7 +64,8 @@ void check_distribution(const run_outcome& run) {
     if (end == std::string::npos) fail_run("distribution line without a line break", run);
     const std::string line = run.out.substr(start, end - start);
     const std::string prefix = "length[" + std::to_string(expected_k) + "] = ";
-    if (line.compare(0, prefix.size(), prefix) != 0) fail_run("distribution lines out of order", run);
+    if (line.compare(0, prefix.size(), prefix) != 0)
+      fail_run("distribution lines out of order", run);
     const long long count = std::atoll(line.c_str() + prefix.size());
     if (expected_k < 3 && count != 0) fail_run("cycles of fewer than 3 points", run);
     cycles += count;
@@ -90,7 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::size_t mark = text.find(kParametersMark);
   const bool with_parameters = mark != std::string::npos;
   const std::string input = text.substr(0, mark);
-  const std::string parameter_text = with_parameters ? text.substr(mark + kParametersMark.size()) : "";
+  const std::string parameter_text =
+      with_parameters ? text.substr(mark + kParametersMark.size()) : "";
   network_model m;
   std::size_t stop = 0;
   const bool must_stop = !read_model(input, m, stop);

@@ -78,7 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (trace_text.compare(0, m.edge_log.size(), m.edge_log) != 0)
       fail_run("TRACE does not begin with the edges read", run);
     if (!is_network_text(reduced_text)) fail_run("REDUCED is not a network ending in #", run);
-    if (run.out.find("\nFinal reduced network\n") == std::string::npos) fail_run("no final report", run);
+    if (run.out.find("\nFinal reduced network\n") == std::string::npos)
+      fail_run("no final report", run);
   }
   return 0;
 }

@@ -56,7 +56,8 @@ std::size_t lines_of(const std::string& text) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/netfuzz-parameters.XXXXXX";
+  std::string pattern =
+      std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/netfuzz-parameters.XXXXXX";
   const int fd = ::mkstemp(pattern.data());
   if (fd < 0) std::abort();
   ::close(fd);
@@ -113,7 +114,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (got[k] != 0) fail("a value after the failed one is not 0", text);
   if (text.size() <= 4096) {  // no word or file can reach a bound
     double expected[7] = {0, 0, 0, 0, 0, 0, 0};
-    if (read_by_extraction(text, expected) != read) fail("read a different count than extraction", text);
+    if (read_by_extraction(text, expected) != read)
+      fail("read a different count than extraction", text);
     for (int k = 0; k < 7; ++k)
       if (!same(got[k], expected[k])) fail("read a different value than extraction", text);
   }
@@ -122,13 +124,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (warnings.size() > 8) fail("more warnings than entries", text);
   for (std::size_t i = 0; i < warnings.size(); ++i) {
     const std::string& line = warnings[i];
-    if (line.empty() || line.find('\n') != std::string::npos) fail("a warning is not one line", line);
+    if (line.empty() || line.find('\n') != std::string::npos)
+      fail("a warning is not one line", line);
     const bool last = i + 1 == warnings.size();
-    if (is_stop_line(line) != (last && read < 7)) fail("the reason for stopping is not the last line", line);
+    if (is_stop_line(line) != (last && read < 7))
+      fail("the reason for stopping is not the last line", line);
     if (!is_stop_line(line) && line.find("; write it as: ") == std::string::npos)
       fail("a hint does not show the form", line);
   }
-  if (read < 7 && (warnings.empty() || !is_stop_line(warnings.back()))) fail("a failure without its reason", text);
+  if (read < 7 && (warnings.empty() || !is_stop_line(warnings.back())))
+    fail("a failure without its reason", text);
 
   // The same text from the file, with its echo and warnings.
   {
@@ -154,7 +159,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (lines_of(echo) != 9 || echo.rfind("Parameters to calculate physical length are:\n", 0) != 0)
     fail("echo is not nine lines", echo);
   std::string expected_err;
-  for (const std::string& line : warnings) expected_err += "netcycles: warning: PARAMETERS: " + line + "\n";
+  for (const std::string& line : warnings)
+    expected_err += "netcycles: warning: PARAMETERS: " + line + "\n";
   if (err.str() != expected_err) fail("the file and the stream warn differently", err.str());
 
   // A cycle of the names in the text, measured with the values read.
@@ -166,7 +172,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       name.push_back(text[i]);
       continue;
     }
-    if (!name.empty() && manager.index_in_universe(name) == -1 && manager.get_universe_size() < 1000) {
+    if (!name.empty() && manager.index_in_universe(name) == -1 &&
+        manager.get_universe_size() < 1000) {
       manager.add_to_universe(name);
       manager.add_to_set(name, cycle);
     }

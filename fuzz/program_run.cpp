@@ -123,7 +123,8 @@ bool read_file(const std::string& path, std::string& text) {
   text.clear();
   char buffer[1 << 16];
   ssize_t n;
-  while ((n = ::read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));
+  while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
+    text.append(buffer, static_cast<std::size_t>(n));
   ::close(fd);
   return true;
 }
@@ -243,17 +244,22 @@ run_outcome run_program(const program_under_test& program, const std::string& in
   // The child's counters start as a copy of the parent's, so the larger of
   // the two is the count of this run.
   for (std::size_t i = 0; i < counter_count; ++i)
-    if (shared_counters[i] > __start___sancov_cntrs[i]) __start___sancov_cntrs[i] = shared_counters[i];
+    if (shared_counters[i] > __start___sancov_cntrs[i])
+      __start___sancov_cntrs[i] = shared_counters[i];
   for (const std::string& name : program.output_files) {
     std::string text;
-    outcome.files.push_back(read_file(in_run_dir(name), text) ? text : "\x01" "absent");
+    outcome.files.push_back(read_file(in_run_dir(name), text) ? text
+                                                              : "\x01"
+                                                                "absent");
   }
   return outcome;
 }
 
 void fail_run(const char* what, const run_outcome& outcome) {
   std::fprintf(stderr, "\n==== fuzz harness: %s (status %d)\n", what, outcome.status);
-  std::fprintf(stderr, "---- standard output (first 2000 bytes):\n%.*s\n", 2000, outcome.out.c_str());
-  std::fprintf(stderr, "---- standard error (first 20000 bytes):\n%.*s\n", 20000, outcome.err.c_str());
+  std::fprintf(stderr, "---- standard output (first 2000 bytes):\n%.*s\n", 2000,
+               outcome.out.c_str());
+  std::fprintf(stderr, "---- standard error (first 20000 bytes):\n%.*s\n", 20000,
+               outcome.err.c_str());
   std::abort();
 }

@@ -47,7 +47,8 @@ std::string initial_report(const network_model& m) {
   for (int i = 0; i < static_cast<int>(m.names.size()); ++i) all.push_back(i);
   std::string out = "node element names: " + braces(all, m) + "\n" + std::to_string(all.size()) +
                     " points\nInitial Neighborhood Structure:\n";
-  for (int p : all) out += braces(std::vector<int>{p}, m) + " -> " + braces(m.neighbours[p], m) + "\n";
+  for (int p : all)
+    out += braces(std::vector<int>{p}, m) + " -> " + braces(m.neighbours[p], m) + "\n";
   return out;
 }
 
@@ -66,14 +67,17 @@ std::string read_trace() {
   if (fd < 0) std::abort();
   char buffer[1 << 16];
   ssize_t n;
-  while ((n = ::read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));
+  while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
+    text.append(buffer, static_cast<std::size_t>(n));
   ::close(fd);
   return text;
 }
 
-[[noreturn]] void report_difference(const char* what, const std::string& expected, const std::string& actual) {
+[[noreturn]] void report_difference(const char* what, const std::string& expected,
+                                    const std::string& actual) {
   std::cerr << "reader fuzz: " << what << " differs\n---- expected:\n"
-            << expected << "\n---- actual:\n" << actual << "\n";
+            << expected << "\n---- actual:\n"
+            << actual << "\n";
   std::abort();
 }
 
@@ -113,7 +117,8 @@ captured_run run_reader(const std::string& input) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/netfuzz-reader.XXXXXX";
+  std::string pattern =
+      std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/netfuzz-reader.XXXXXX";
   const int fd = ::mkstemp(pattern.data());
   if (fd < 0) std::abort();
   ::close(fd);
@@ -136,7 +141,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::string report = initial_report(m);
 
   const captured_run logged = run_reader<logging_reader>(input);
-  if (logged.points != static_cast<int>(m.names.size())) report_difference("point count", std::to_string(m.names.size()), std::to_string(logged.points));
+  if (logged.points != static_cast<int>(m.names.size()))
+    report_difference("point count", std::to_string(m.names.size()), std::to_string(logged.points));
   if (logged.out != report) report_difference("initial report", report, logged.out);
   if (logged.err != m.warning) report_difference("standard error", m.warning, logged.err);
   const std::string log = m.edge_log + point_dump(m);
@@ -144,7 +150,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   const captured_run silent = run_reader<silent_reader>(input);
   if (silent.out != report) report_difference("initial report (silent reader)", report, silent.out);
-  if (silent.err != m.warning) report_difference("standard error (silent reader)", m.warning, silent.err);
+  if (silent.err != m.warning)
+    report_difference("standard error (silent reader)", m.warning, silent.err);
   if (!silent.trace_text.empty()) report_difference("TRACE (silent reader)", "", silent.trace_text);
   return 0;
 }

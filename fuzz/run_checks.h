@@ -18,7 +18,8 @@ inline const char* const kPointLimitMessage = "Tried to read more than MAX_POINT
 // error but warnings. A fatal error of the set library is always a finding.
 inline void check_common(const run_outcome& run, const std::string& input, bool must_stop,
                          std::size_t stop) {
-  if (run.out.find("FATAL ERROR") != std::string::npos || run.err.find("FATAL ERROR") != std::string::npos)
+  if (run.out.find("FATAL ERROR") != std::string::npos ||
+      run.err.find("FATAL ERROR") != std::string::npos)
     fail_run("a fatal error of the set library", run);
   if (must_stop) {
     if (run.status != 1) fail_run("a run that had to stop ended with a status other than 1", run);
@@ -31,7 +32,8 @@ inline void check_common(const run_outcome& run, const std::string& input, bool 
       fail_run("one point too many, but no message", run);
     }
   } else {
-    if (run.status != 0) fail_run("a run that had to complete ended with a status other than 0", run);
+    if (run.status != 0)
+      fail_run("a run that had to complete ended with a status other than 0", run);
     std::size_t start = 0;
     while (start < run.err.size()) {
       std::size_t end = run.err.find('\n', start);
@@ -63,7 +65,8 @@ inline void check_mode(const run_outcome& run, run_mode mode, const std::string&
       if (file.find("node element names: ") != std::string::npos)
         fail_run("the report landed in a file", run);
   } else if (mode == run_mode::input_is_trace) {
-    const std::string message = program + ": standard input is TRACE, which this run would empty; copy it first\n";
+    const std::string message =
+        program + ": standard input is TRACE, which this run would empty; copy it first\n";
     if (run.status != 2 || !run.out.empty() || run.err != message)
       fail_run("standard input is TRACE, but the run did not refuse", run);
     if (run.input_after != input) fail_run("standard input was changed", run);

@@ -31,8 +31,8 @@ class census_lines {
     classes.resize(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
       const std::int64_t number = name_number(manager.element_at(i));
-      number_text[static_cast<std::size_t>(i)] = std::to_string(number) + " ";
-      classes[static_cast<std::size_t>(i)] = classify(number);
+      number_text[i] = std::to_string(number) + " ";
+      classes[i] = classify(number);
     }
   }
 
@@ -57,8 +57,8 @@ class census_lines {
     line += " links, ";
     int counts[3] = {0, 0, 0};
     for_each_point([&](int i) {
-      line += number_text[static_cast<std::size_t>(i)];
-      ++counts[static_cast<int>(classes[static_cast<std::size_t>(i)])];
+      line += number_text[i];
+      ++counts[static_cast<int>(classes[i])];
     });
     line += '\n';
     write_measurement(line);
@@ -72,7 +72,8 @@ class census_lines {
     line += '\n';
     write_measurement(line);
 
-    const std::string& length = length_text(physical_length(links, counts[0], counts[1], counts[2]));
+    const std::string& length =
+        length_text(physical_length(links, counts[0], counts[1], counts[2]));
     line.assign("physical length = ");
     line += length;
     write_measurement(line);

@@ -21,7 +21,7 @@ struct compact_adjacency {
       offsets[static_cast<std::size_t>(v) + 1] = static_cast<int>(targets.size());
     }
   }
-  const int* begin(int v) const { return targets.data() + offsets[static_cast<std::size_t>(v)]; }
+  const int* begin(int v) const { return targets.data() + offsets[v]; }
   const int* end(int v) const { return targets.data() + offsets[static_cast<std::size_t>(v) + 1]; }
 };
 

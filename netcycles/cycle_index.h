@@ -58,8 +58,7 @@ class cycle_index {
   // Starts the collection of a new start point.
   void reset(setlib::colid collection) {
     cycles = collection;
-    pairs.reset(
-        [this](int slot) { by_hash.erase(hash_of_slot[static_cast<std::size_t>(slot)], slot); });
+    pairs.reset([this](int slot) { by_hash.erase(hash_of_slot[slot], slot); });
     chorded_count = 0;
   }
 
@@ -128,11 +127,11 @@ class cycle_index {
   template <class T>
   bool inside_cycle(int slot, const std::vector<char>& in_cycle,
                     setlib::setmanager<T>& manager) const {
-    if ((bits_of_slot[static_cast<std::size_t>(slot)] & ~offered_bits) != 0) return false;
+    if ((bits_of_slot[slot] & ~offered_bits) != 0) return false;
     int listed = 0;
     if (const int* points = settled.points_of(slot, listed)) {
       for (int k = 0; k < listed; ++k)
-        if (!in_cycle[static_cast<std::size_t>(points[k])]) return false;
+        if (!in_cycle[points[k]]) return false;
       return true;
     }
     bool inside = true;
@@ -203,11 +202,11 @@ class cycle_index {
       place_in_pair.resize(hash_of_slot.size());
       place_in_chorded.resize(hash_of_slot.size());
     }
-    bits_of_slot[static_cast<std::size_t>(slot)] = bits;
-    hash_of_slot[static_cast<std::size_t>(slot)] = hash;
+    bits_of_slot[slot] = bits;
+    hash_of_slot[slot] = hash;
     const int lists = pairs.find_or_add(pair);
-    pair_of_slot[static_cast<std::size_t>(slot)] = lists;
-    chorded_slot[static_cast<std::size_t>(slot)] = has_chord;
+    pair_of_slot[slot] = lists;
+    chorded_slot[slot] = has_chord;
     pairs.at(lists).all.add(bits, slot, place_in_pair);
     if (has_chord) {
       pairs.at(lists).chorded.add(bits, slot, place_in_chorded);
@@ -216,10 +215,10 @@ class cycle_index {
   }
 
   void forget(int slot) {
-    by_hash.erase(hash_of_slot[static_cast<std::size_t>(slot)], slot);
-    keyed_lists::lists& lists = pairs.at(pair_of_slot[static_cast<std::size_t>(slot)]);
+    by_hash.erase(hash_of_slot[slot], slot);
+    keyed_lists::lists& lists = pairs.at(pair_of_slot[slot]);
     lists.all.drop(slot, place_in_pair);
-    if (chorded_slot[static_cast<std::size_t>(slot)]) {
+    if (chorded_slot[slot]) {
       lists.chorded.drop(slot, place_in_chorded);
       --chorded_count;
     }
@@ -270,7 +269,7 @@ class cycle_index {
     const int from = path[1];
     const int to = path[size - 1];
     // Routes keep off the start while they are listed.
-    const scoped_flag start_left_out(in_cycle[static_cast<std::size_t>(start)], 0);
+    const scoped_flag start_left_out(in_cycle[start], 0);
     // Plain pointers: the flags are chars, through which any store could
     // change a vector's own fields as far as the compiler knows.
     const char* const cycle = in_cycle.data();

@@ -17,7 +17,7 @@ std::string csv_field(const std::string& text) {
 
 std::vector<int> ring_order(int start, const std::vector<int>& members,
                             const compact_adjacency& graph, std::vector<char>& in_cycle) {
-  for (const int v : members) in_cycle[static_cast<std::size_t>(v)] = 1;
+  for (const int v : members) in_cycle[v] = 1;
   std::vector<int> ring;
   ring.reserve(members.size());
   ring.push_back(start);
@@ -28,7 +28,7 @@ std::vector<int> ring_order(int start, const std::vector<int>& members,
   while (ring.size() < members.size()) {
     int next = -1;
     for (const int* w = graph.begin(current); w != graph.end(current); ++w)
-      if (in_cycle[static_cast<std::size_t>(*w)] && *w != previous && *w != start) {
+      if (in_cycle[*w] && *w != previous && *w != start) {
         next = *w;
         break;
       }
@@ -37,7 +37,7 @@ std::vector<int> ring_order(int start, const std::vector<int>& members,
     previous = current;
     current = next;
   }
-  for (const int v : members) in_cycle[static_cast<std::size_t>(v)] = 0;
+  for (const int v : members) in_cycle[v] = 0;
   return ring;
 }
 
@@ -51,9 +51,9 @@ void cycle_table::write_row(int start, const std::string& length_line) {
   std::string points;
   for (const int v : ring) {
     if (!points.empty()) points += ' ';
-    points += names[static_cast<std::size_t>(v)];
+    points += names[v];
   }
-  row = csv_field(names[static_cast<std::size_t>(start)]);
+  row = csv_field(names[start]);
   row += ',';
   row += decimal_text(static_cast<int>(members.size()));
   row += ',';

@@ -84,7 +84,7 @@ class dead_branch_pruner {
     if (!LIMIT_LINES) return true;
     // At depth 1, w may be processed and is then not among the unprocessed.
     return depth + unprocessed_off_path(depth) + live.processed(w) <= PATH_LIMIT ||
-           depth + longest_from[static_cast<std::size_t>(w)] <= PATH_LIMIT;
+           depth + longest_from[w] <= PATH_LIMIT;
   }
 
   // Whether extending the path of `depth` points by w can have any effect:
@@ -269,8 +269,8 @@ class dead_branch_pruner {
   }
 
   const compact_adjacency& graph;
-  const live_points& live;  // the walks avoid processed points
-  const search_path& path;  // and the points on the path
+  const live_points& live;                // the walks avoid processed points
+  const search_path& path;                // and the points on the path
   const start_distance* bound = nullptr;  // under a ring-size bound, the ball the walks keep to
   // Dead regions: points from which the path can neither close nor grow
   // past the path limit, marked with the path point they rest on (see

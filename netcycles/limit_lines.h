@@ -48,7 +48,7 @@ void write_limit_lines(const std::vector<int>& points, setlib::setmanager<T>& ma
   line.assign("cycle_prefix = ");
   lay_out_names(
       static_cast<int>(points.size()),
-      [&](int k) -> const T& { return manager.element_at(points[static_cast<std::size_t>(k)]); },
+      [&](int k) -> const T& { return manager.element_at(points[k]); },
       [&](const auto& text) { line += text; },
       [&] {
         line += '\n';

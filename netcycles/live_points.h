@@ -15,10 +15,10 @@ class live_points {
         processed_marks(static_cast<std::size_t>(n), 0),
         unprocessed_count(n),
         first_live_at(static_cast<std::size_t>(n)) {
-    for (int v = 0; v < n; ++v) first_live_at[static_cast<std::size_t>(v)] = graph.begin(v);
+    for (int v = 0; v < n; ++v) first_live_at[v] = graph.begin(v);
   }
 
-  bool processed(int v) const { return processed_marks[static_cast<std::size_t>(v)] != 0; }
+  bool processed(int v) const { return processed_marks[v] != 0; }
   // The same as a plain array by point, for the region walks.
   const char* processed_flags() const { return processed_marks.data(); }
   // Points not processed yet, those on the search path included.
@@ -28,16 +28,16 @@ class live_points {
   // live_from, which are all processed and would only be skipped. (Links
   // to them are not counted either: nothing reads a processed point's
   // links to the path.)
-  const int* first_live(int v) const { return first_live_at[static_cast<std::size_t>(v)]; }
+  const int* first_live(int v) const { return first_live_at[v]; }
 
   // Marks the start point s done once its search has ended.
   void mark_processed(int s) {
-    processed_marks[static_cast<std::size_t>(s)] = 1;
+    processed_marks[s] = 1;
     --unprocessed_count;
     const int n = static_cast<int>(processed_marks.size());
     for (; live_from < n && processed(live_from); ++live_from)
       for (const int* u = graph.begin(live_from); u != graph.end(live_from); ++u) {
-        const int*& first = first_live_at[static_cast<std::size_t>(*u)];
+        const int*& first = first_live_at[*u];
         while (first != graph.end(*u) && *first <= live_from) ++first;
       }
   }

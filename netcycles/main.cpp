@@ -87,7 +87,8 @@ void print_distribution(const std::string& heading) {
   int largest = MAX_LENGTH;
   while (largest > 0 && length[largest] == 0) --largest;
   std::cout << "\n" << heading << "\n";
-  for (int k = 1; k <= largest; ++k) std::cout << "length[" << k << "] = " << length[k] << std::endl;
+  for (int k = 1; k <= largest; ++k)
+    std::cout << "length[" << k << "] = " << length[k] << std::endl;
 }
 
 // A run cut short keeps the start points measured in full: their lengths
@@ -122,7 +123,8 @@ std::string files_so_far() {
       const std::string kept = keep_whole_start_points("interrupted");
       return "after " + start_points_measured() + "; " + kept;
     }
-    case stage::done: break;
+    case stage::done:
+      break;
   }
   std::cout.flush();
   return "while printing the distribution; " + lengths.file_name() + " and " + trace.file_name() +
@@ -133,13 +135,17 @@ void report_out_of_memory() {
   status_line.finish();
   std::string what;
   switch (current_stage) {
-    case stage::reading: what = "while reading the network, after " + grouped(POINTS_READ) + " points"; break;
+    case stage::reading:
+      what = "while reading the network, after " + grouped(POINTS_READ) + " points";
+      break;
     case stage::searching: {
       const std::string kept = keep_whole_start_points("out of memory");
       what = "in the search, after " + start_points_measured() + "; " + kept;
       break;
     }
-    case stage::done: what = "while printing the distribution"; break;
+    case stage::done:
+      what = "while printing the distribution";
+      break;
   }
   std::cout.flush();
   std::cerr << PROGRAM_NAME << ": out of memory " << what << "\n";
@@ -149,7 +155,8 @@ void report_out_of_memory() {
 // the run's directory may be missing, which the reading reports.
 bool open_parameters(const run_start& run, input_source& source) {
   const bool named = run.args.has("parameters");
-  PARAMETERS_FILE_NAME = named ? run.args.value("parameters") : path_in(run.directory, "PARAMETERS");
+  PARAMETERS_FILE_NAME =
+      named ? run.args.value("parameters") : path_in(run.directory, "PARAMETERS");
   const int fd = ::open(PARAMETERS_FILE_NAME.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0 && named) {
     std::cerr << PROGRAM_NAME << ": cannot open " << PARAMETERS_FILE_NAME << ": "
@@ -203,7 +210,8 @@ bool take_ring_size_bound(const command_line& args) {
   long bound = 0;
   if (!parse_bounded_int(args.value("max-length"), 3, MAX_LENGTH, bound)) {
     usage_error(kUsage, "option '--max-length' needs a whole number from 3 to " +
-                            std::to_string(MAX_LENGTH) + ", not '" + args.value("max-length") + "'");
+                            std::to_string(MAX_LENGTH) + ", not '" + args.value("max-length") +
+                            "'");
     return false;
   }
   PATH_LIMIT = static_cast<int>(bound);
@@ -214,7 +222,8 @@ bool take_ring_size_bound(const command_line& args) {
 // The cycles that a run could not count, said where a terminal shows it.
 void report_paths_cut() {
   const std::string paths = PATHS_CUT == 1 ? "1 path" : grouped(PATHS_CUT) + " paths";
-  const std::string larger = "cycles of more than " + std::to_string(PATH_LIMIT) + " points are not counted";
+  const std::string larger =
+      "cycles of more than " + std::to_string(PATH_LIMIT) + " points are not counted";
   std::cout.flush();
   if (!LIMIT_LINES)
     std::cerr << PROGRAM_NAME << ": the search cut " << paths << " that could not close within "
@@ -238,8 +247,8 @@ int main(int argc, char** argv) {
   const std::string lengths_path = path_in(run.directory, "CYCLE_LENGTHS");
   std::vector<std::string> outputs{trace_path, lengths_path};
   const bool named_apart = extra_outputs_apart(kUsage, run.args, outputs);
-  const bool distinct = named_apart && inputs_are_not_outputs(kUsage, {run.network, parameter_file},
-                                                              outputs);
+  const bool distinct =
+      named_apart && inputs_are_not_outputs(kUsage, {run.network, parameter_file}, outputs);
   if (parameter_file.fd >= 0) ::close(parameter_file.fd);
   if (!distinct) return 2;
 

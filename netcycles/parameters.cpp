@@ -62,7 +62,8 @@ bool starts_with_name(const std::string& text, const std::string& name) {
 bool label_fits(const word_start& label, const std::string& name) {
   const std::string text = label.kept_text();
   if (!label.whole() || !starts_with_name(text, name)) return false;
-  return text.size() == name.size() || (text.size() == name.size() + 1 && is_separator_mark(text.back()));
+  return text.size() == name.size() ||
+         (text.size() == name.size() + 1 && is_separator_mark(text.back()));
 }
 
 // A file's text as a warning shows it: quoted, on one line, with bytes
@@ -178,7 +179,8 @@ class parameter_reader {
     char separator = 0;
     const bool labelled = skip_label(in_, label);
     if (!labelled || !(in_ >> separator)) {
-      if (labelled && source_.stopped() == bounded_input::stop::none) hint_label<V>(k, label, 0, "");
+      if (labelled && source_.stopped() == bounded_input::stop::none)
+        hint_label<V>(k, label, 0, "");
       stop(k, "could not read " + name + " (" + why_stopped("the file ends early") + ")", false);
       return false;
     }
@@ -201,7 +203,9 @@ class parameter_reader {
       reason << name << " is out of range and was read as " << value;
       stop(k, reason.str(), true);
     } else {
-      stop(k, "could not read " + name + " (" + why_stopped(in_.eof() ? "the file ends early" : "not a number") + ")",
+      stop(k,
+           "could not read " + name + " (" +
+               why_stopped(in_.eof() ? "the file ends early" : "not a number") + ")",
            false);
     }
     return false;
@@ -231,7 +235,8 @@ class parameter_reader {
     if (value_kept) {
       if (!last) text += "; the parameters after it are 0";
     } else {
-      text += std::string("; ") + kNames[k] + (last ? " is 0" : " and the parameters after it are 0");
+      text +=
+          std::string("; ") + kNames[k] + (last ? " is 0" : " and the parameters after it are 0");
     }
     warnings_.push_back(text);
   }
@@ -243,7 +248,8 @@ class parameter_reader {
 
   // At most one hint for the label of an entry: the commonest slip first.
   template <class V>
-  void hint_label(int k, const word_start& label, char separator, const std::string& after_separator) {
+  void hint_label(int k, const word_start& label, char separator,
+                  const std::string& after_separator) {
     hinted_ = false;
     if (label_is_leftover_) return;  // what a value already warned about left
     const std::string name = kNames[k];
@@ -251,7 +257,9 @@ class parameter_reader {
     if (label.whole() && text.size() > name.size() + 1 && starts_with_name(text, name) &&
         is_separator_mark(text[name.size()])) {
       const std::string meant = number_start<V>(text.substr(name.size() + 1));
-      hint(k, "the " + std::string(kOrdinals[k]) + " label " + quoted(text) + " holds its separator and value",
+      hint(k,
+           "the " + std::string(kOrdinals[k]) + " label " + quoted(text) +
+               " holds its separator and value",
            meant.empty() ? placeholder<V>() : meant);
     } else if (is_digit(separator)) {
       const std::string meant = number_start<V>(separator + after_separator);
@@ -264,8 +272,8 @@ class parameter_reader {
       bool other_name = false;
       for (const char* known : kNames) other_name = other_name || label_fits(label, known);
       hint(k,
-           "the " + std::string(kOrdinals[k]) + " label is " + quoted(text, !label.whole()) + " where " + name +
-               " is read; values are taken by position" +
+           "the " + std::string(kOrdinals[k]) + " label is " + quoted(text, !label.whole()) +
+               " where " + name + " is read; values are taken by position" +
                (other_name ? ", in the order N, v_a, v_b, l_a, l_b, l_bound, l_linker" : ""),
            placeholder<V>());
     }
@@ -281,8 +289,8 @@ class parameter_reader {
     const std::string meant = whole_number(static_cast<int>(value), rest);
     const bool last = k + 1 == kCount;
     std::ostringstream what;
-    what << kNames[k] << " takes a whole number: it is read as " << value << ", and " << quoted(rest)
-         << (last ? " is not read" : " as the next label");
+    what << kNames[k] << " takes a whole number: it is read as " << value << ", and "
+         << quoted(rest) << (last ? " is not read" : " as the next label");
     hint(k, what.str(), meant.empty() ? placeholder<V>() : meant);
     label_is_leftover_ = true;
   }
@@ -300,9 +308,10 @@ class parameter_reader {
 int read_parameter_values(std::istream& in, std::vector<std::string>& warnings) {
   parameter_reader reader(in, warnings);
   int read = 0;
-  if (reader.read_entry(0, N) && ++read && reader.read_entry(1, v_a) && ++read && reader.read_entry(2, v_b) &&
-      ++read && reader.read_entry(3, l_a) && ++read && reader.read_entry(4, l_b) && ++read &&
-      reader.read_entry(5, l_bound) && ++read && reader.read_entry(6, l_linker))
+  if (reader.read_entry(0, N) && ++read && reader.read_entry(1, v_a) && ++read &&
+      reader.read_entry(2, v_b) && ++read && reader.read_entry(3, l_a) && ++read &&
+      reader.read_entry(4, l_b) && ++read && reader.read_entry(5, l_bound) && ++read &&
+      reader.read_entry(6, l_linker))
     ++read;
   return read;
 }
@@ -310,7 +319,8 @@ int read_parameter_values(std::istream& in, std::vector<std::string>& warnings) 
 void read_parameters() {
   std::vector<std::string> warnings;
   const int read = read_parameter_values(parameters, warnings);
-  const std::string prefix = std::string(PROGRAM_NAME) + ": warning: " + PARAMETERS_FILE_NAME + ": ";
+  const std::string prefix =
+      std::string(PROGRAM_NAME) + ": warning: " + PARAMETERS_FILE_NAME + ": ";
   const std::string failure = open_failure(PARAMETERS_FILE_NAME.c_str());
   if (read < kCount && (!parameters.is_open() || !failure.empty())) {
     std::cerr << prefix << "cannot read the file (" << failure << "); all parameters are 0\n";

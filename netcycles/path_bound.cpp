@@ -19,8 +19,8 @@ std::vector<std::vector<int>> blocks_of(const compact_adjacency& graph, int n) {
   std::vector<frame> stack;
   int time = 0;
   for (int root = 0; root < n; ++root) {
-    if (order[static_cast<std::size_t>(root)] != 0) continue;
-    order[static_cast<std::size_t>(root)] = low[static_cast<std::size_t>(root)] = ++time;
+    if (order[root] != 0) continue;
+    order[root] = low[root] = ++time;
     points.push_back(root);
     stack.push_back({root, -1, graph.begin(root)});
     while (!stack.empty()) {
@@ -43,8 +43,8 @@ std::vector<std::vector<int>> blocks_of(const compact_adjacency& graph, int n) {
       stack.pop_back();
       if (stack.empty()) break;
       const std::size_t parent = static_cast<std::size_t>(stack.back().v);
-      low[parent] = std::min(low[parent], low[static_cast<std::size_t>(child)]);
-      if (low[static_cast<std::size_t>(child)] >= order[parent]) {
+      low[parent] = std::min(low[parent], low[child]);
+      if (low[child] >= order[parent]) {
         std::vector<int> block(1, stack.back().v);
         int u;
         do {
@@ -67,11 +67,11 @@ std::vector<std::vector<int>> blocks_of(const compact_adjacency& graph, int n) {
 int through_weight(const compact_adjacency& graph, const std::vector<int>& block,
                    const std::vector<int>& blocks_of_point, std::vector<int>& mark) {
   const int size = static_cast<int>(block.size());
-  for (int v : block) mark[static_cast<std::size_t>(v)] = 1;
+  for (int v : block) mark[v] = 1;
   long long link_ends = 0;
   for (int v : block)
     for (const int* w = graph.begin(v); w != graph.end(v); ++w)
-      if (*w != v && mark[static_cast<std::size_t>(*w)]) ++link_ends;
+      if (*w != v && mark[*w]) ++link_ends;
   int weight = size - 1;
   if (size >= 3 && link_ends == 2ll * size) {
     // A cycle: walk it and note where its cut points lie.
@@ -79,10 +79,10 @@ int through_weight(const compact_adjacency& graph, const std::vector<int>& block
     int previous = -1;
     int v = block[0];
     for (int position = 0; position < size; ++position) {
-      if (blocks_of_point[static_cast<std::size_t>(v)] > 1) cut_positions.push_back(position);
+      if (blocks_of_point[v] > 1) cut_positions.push_back(position);
       int next_point = -1;
       for (const int* w = graph.begin(v); w != graph.end(v); ++w)
-        if (*w != v && *w != previous && mark[static_cast<std::size_t>(*w)]) {
+        if (*w != v && *w != previous && mark[*w]) {
           next_point = *w;
           break;
         }
@@ -96,7 +96,7 @@ int through_weight(const compact_adjacency& graph, const std::vector<int>& block
       weight = size - gap;
     }
   }
-  for (int v : block) mark[static_cast<std::size_t>(v)] = 0;
+  for (int v : block) mark[v] = 0;
   return weight;
 }
 
@@ -113,11 +113,11 @@ std::vector<int> longest_path_bounds(const compact_adjacency& graph, int n) {
   std::vector<std::vector<int>> next(nodes);
   for (std::size_t b = 0; b < blocks.size(); ++b) {
     const int node = n + static_cast<int>(b);
-    end[static_cast<std::size_t>(node)] = static_cast<int>(blocks[b].size()) - 1;
+    end[node] = static_cast<int>(blocks[b].size()) - 1;
     for (int v : blocks[b]) {
-      next[static_cast<std::size_t>(node)].push_back(v);
-      next[static_cast<std::size_t>(v)].push_back(node);
-      ++blocks_of_point[static_cast<std::size_t>(v)];
+      next[node].push_back(v);
+      next[v].push_back(node);
+      ++blocks_of_point[v];
     }
   }
   std::vector<int> mark(static_cast<std::size_t>(n), 0);
@@ -126,7 +126,7 @@ std::vector<int> longest_path_bounds(const compact_adjacency& graph, int n) {
         through_weight(graph, blocks[b], blocks_of_point, mark);
   // Entered at a point that is no cut point, a block may give all but it.
   const auto weight_from = [&](std::size_t block, int entry) {
-    return blocks_of_point[static_cast<std::size_t>(entry)] > 1 ? through[block] : end[block];
+    return blocks_of_point[entry] > 1 ? through[block] : end[block];
   };
   // Heaviest path from every node, by one pass down and one pass up.
   std::vector<int> parent(nodes, -1), order;
@@ -138,10 +138,10 @@ std::vector<int> longest_path_bounds(const compact_adjacency& graph, int n) {
     const std::size_t first = order.size();
     order.push_back(static_cast<int>(root));
     for (std::size_t k = first; k < order.size(); ++k)
-      for (int y : next[static_cast<std::size_t>(order[k])])
-        if (!seen[static_cast<std::size_t>(y)]) {
-          seen[static_cast<std::size_t>(y)] = 1;
-          parent[static_cast<std::size_t>(y)] = order[k];
+      for (int y : next[order[k]])
+        if (!seen[y]) {
+          seen[y] = 1;
+          parent[y] = order[k];
           order.push_back(y);
         }
   }
@@ -152,7 +152,7 @@ std::vector<int> longest_path_bounds(const compact_adjacency& graph, int n) {
     const std::size_t x = static_cast<std::size_t>(order[k]);
     int best = 0;
     for (int y : next[x])
-      if (y != parent[x]) best = std::max(best, down[static_cast<std::size_t>(y)]);
+      if (y != parent[x]) best = std::max(best, down[y]);
     down[x] = is_block(x) ? std::max(end[x], weight_from(x, parent[x]) + best) : best;
   }
   std::vector<int> up(nodes, 0);  // heaviest path from x's parent away from x
@@ -161,7 +161,7 @@ std::vector<int> longest_path_bounds(const compact_adjacency& graph, int n) {
     int best = 0, second = 0;
     for (int y : next[x]) {
       if (y == parent[x]) continue;
-      const int d = down[static_cast<std::size_t>(y)];
+      const int d = down[y];
       if (d > best) {
         second = best;
         best = d;
@@ -172,10 +172,9 @@ std::vector<int> longest_path_bounds(const compact_adjacency& graph, int n) {
     const int above = parent[x] < 0 ? 0 : up[x];
     for (int y : next[x]) {
       if (y == parent[x]) continue;
-      const int sibling = down[static_cast<std::size_t>(y)] == best ? second : best;
+      const int sibling = down[y] == best ? second : best;
       const int onward = std::max(above, sibling);
-      up[static_cast<std::size_t>(y)] =
-          is_block(x) ? std::max(end[x], weight_from(x, y) + onward) : onward;
+      up[y] = is_block(x) ? std::max(end[x], weight_from(x, y) + onward) : onward;
     }
   }
   std::vector<int> bound(static_cast<std::size_t>(n), 1);
@@ -183,7 +182,7 @@ std::vector<int> longest_path_bounds(const compact_adjacency& graph, int n) {
     const std::size_t x = static_cast<std::size_t>(v);
     int best = parent[x] < 0 ? 0 : up[x];
     for (int y : next[x])
-      if (y != parent[x]) best = std::max(best, down[static_cast<std::size_t>(y)]);
+      if (y != parent[x]) best = std::max(best, down[y]);
     bound[x] = 1 + best;
   }
   return bound;

@@ -37,15 +37,22 @@ int calculate_length(int links, setlib::setid cycle, setlib::setmanager<T>& mana
     const std::int64_t number = name_number(names[k]);
     trace << number << " ";
     switch (classify(number)) {
-      case point_class::a_point: ++n_a; break;
-      case point_class::b_point: ++n_b; break;
-      case point_class::bound_point: ++n_bound; break;
+      case point_class::a_point:
+        ++n_a;
+        break;
+      case point_class::b_point:
+        ++n_b;
+        break;
+      case point_class::bound_point:
+        ++n_bound;
+        break;
     }
   }
   delete[] names;
   trace << std::endl;
-  trace << "n_a = " << n_a << ", " << "n_b = " << n_b << ", " << "n_bound = " << n_bound
-        << std::endl;
+  trace << "n_a = " << n_a << ", "
+        << "n_b = " << n_b << ", "
+        << "n_bound = " << n_bound << std::endl;
   trace << "physical length = ";
   const float length = physical_length(links, n_a, n_b, n_bound);
   lengths << length << std::endl;

@@ -49,15 +49,15 @@ class search_path {
     count_links(CYCLE_SEQ[k], -1);
   }
 
-  bool on_path(int v) const { return on_path_marks[static_cast<std::size_t>(v)] != 0; }
+  bool on_path(int v) const { return on_path_marks[v] != 0; }
   // One flag a point, set for the points on the path. Handed to the cycle
   // index, which reads an offered cycle's points from it.
   std::vector<char>& marks() { return on_path_marks; }
   // Position of a point on the path, 1 for the start.
-  int position(int v) const { return positions[static_cast<std::size_t>(v)]; }
+  int position(int v) const { return positions[v]; }
   // Links of a live point v to the points on the path.
-  int links_to_path(int v) const { return links_to_path_count[static_cast<std::size_t>(v)]; }
-  bool next_to_start(int v) const { return start_neighbours[static_cast<std::size_t>(v)] != 0; }
+  int links_to_path(int v) const { return links_to_path_count[v]; }
+  bool next_to_start(int v) const { return start_neighbours[v] != 0; }
 
   // Order-independent hash of the path's first k points.
   std::uint64_t hash(int k) const { return hashes[k]; }

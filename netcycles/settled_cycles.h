@@ -27,20 +27,19 @@ class settled_cycles {
     std::sort(list + 1, list + 1 + size);
     if (static_cast<std::size_t>(slot) >= list_of_slot.size())
       list_of_slot.resize(static_cast<std::size_t>(slot) * 2 + 16, nullptr);
-    list_of_slot[static_cast<std::size_t>(slot)] = list;
+    list_of_slot[slot] = list;
   }
 
   // Forgets the list of a set that is destroyed; its slot may be reused.
   void drop(int slot) {
-    if (static_cast<std::size_t>(slot) < list_of_slot.size())
-      list_of_slot[static_cast<std::size_t>(slot)] = nullptr;
+    if (static_cast<std::size_t>(slot) < list_of_slot.size()) list_of_slot[slot] = nullptr;
   }
 
   // The points of the set in `slot`, ascending, and their number; nullptr
   // when that set is not kept here.
   const int* points_of(int slot, int& size) const {
     if (static_cast<std::size_t>(slot) >= list_of_slot.size()) return nullptr;
-    const int* const list = list_of_slot[static_cast<std::size_t>(slot)];
+    const int* const list = list_of_slot[slot];
     if (list == nullptr) return nullptr;
     size = list[0];
     return list + 1;

@@ -1,16 +1,16 @@
 #include "netcycles/slot_tables.h"
 
 void member_list::add(std::uint64_t summary, int slot, std::vector<int>& place) {
-  place[static_cast<std::size_t>(slot)] = static_cast<int>(slots.size());
+  place[slot] = static_cast<int>(slots.size());
   summaries.push_back(summary);
   slots.push_back(slot);
 }
 
 void member_list::drop(int slot, std::vector<int>& place) {
-  const std::size_t at = static_cast<std::size_t>(place[static_cast<std::size_t>(slot)]);
+  const std::size_t at = static_cast<std::size_t>(place[slot]);
   summaries[at] = summaries.back();
   slots[at] = slots.back();
-  place[static_cast<std::size_t>(slots[at])] = static_cast<int>(at);
+  place[slots[at]] = static_cast<int>(at);
   summaries.pop_back();
   slots.pop_back();
 }

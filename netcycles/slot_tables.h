@@ -104,7 +104,7 @@ class keyed_lists {
   int find(std::uint64_t key) const;
   int find_or_add(std::uint64_t key);
 
-  lists& at(int number) { return pool[static_cast<std::size_t>(number)]; }
+  lists& at(int number) { return pool[number]; }
 
   // Calls each(slot) for every slot in the lists `all`, then empties them.
   template <class Each>

@@ -13,7 +13,9 @@
 class start_distance {
  public:
   start_distance(const compact_adjacency& graph, const live_points& live, int n)
-      : graph(graph), live(live), distance(static_cast<std::size_t>(n), 0),
+      : graph(graph),
+        live(live),
+        distance(static_cast<std::size_t>(n), 0),
         stamp(static_cast<std::size_t>(n), 0) {
     queue.reserve(static_cast<std::size_t>(n));
   }
@@ -25,26 +27,23 @@ class start_distance {
     reach(s, 0);
     for (std::size_t head = 0; head < queue.size(); ++head) {
       const int v = queue[head];
-      const int next = distance[static_cast<std::size_t>(v)] + 1;
+      const int next = distance[v] + 1;
       if (next > radius) break;
       for (const int* u = graph.begin(v); u != graph.end(v); ++u)
-        if (!live.processed(*u) && stamp[static_cast<std::size_t>(*u)] != current) reach(*u, next);
+        if (!live.processed(*u) && stamp[*u] != current) reach(*u, next);
     }
   }
 
   // The links from v to the start point, at least; beyond the radius
   // measured, more than any bound.
-  int to_start(int v) const {
-    return stamp[static_cast<std::size_t>(v)] == current ? distance[static_cast<std::size_t>(v)]
-                                                         : kFar;
-  }
+  int to_start(int v) const { return stamp[v] == current ? distance[v] : kFar; }
 
  private:
   static constexpr int kFar = 1 << 20;
 
   void reach(int v, int d) {
-    stamp[static_cast<std::size_t>(v)] = current;
-    distance[static_cast<std::size_t>(v)] = d;
+    stamp[v] = current;
+    distance[v] = d;
     queue.push_back(v);
   }
 

@@ -12,9 +12,9 @@
 #include "network/initial_report.h"
 #include "network/interrupts.h"
 #include "network/output_buffering.h"
+#include "network/output_file.h"
 #include "network/points.h"
 #include "network/reader.h"
-#include "network/output_file.h"
 #include "network/run_start.h"
 #include "network/stdin_buffer.h"
 #include "network/streams.h"
@@ -60,18 +60,24 @@ std::string files_so_far() {
              (PASSES_COMPLETED > 0 ? " and passes 1 to " + std::to_string(PASSES_COMPLETED) : "") +
              ", and " + name + " is empty";
     case stage::reporting:
-      return "after the last pass; " + trace.file_name() + " is complete, and " + name + " is empty";
-    case stage::done: break;
+      return "after the last pass; " + trace.file_name() + " is complete, and " + name +
+             " is empty";
+    case stage::done:
+      break;
   }
   return "";
 }
 
 std::string where_memory_ran_out() {
   switch (current_stage) {
-    case stage::reading: return "while reading the network, after " + grouped(POINTS_READ) + " points";
-    case stage::passes: return "in pass " + std::to_string(PASSES_COMPLETED + 1);
-    case stage::reporting: return "while writing the final report";
-    case stage::done: break;
+    case stage::reading:
+      return "while reading the network, after " + grouped(POINTS_READ) + " points";
+    case stage::passes:
+      return "in pass " + std::to_string(PASSES_COMPLETED + 1);
+    case stage::reporting:
+      return "while writing the final report";
+    case stage::done:
+      break;
   }
   return "while writing " + reduced.file_name();
 }
@@ -117,7 +123,8 @@ int main(int argc, char** argv) {
     print_final_report(current, manager);
     stop_if_requested();
     current_stage = stage::done;
-    for (int p : current.indices) output_neighborhood(reduced, POINT[p].name, POINT[p].NBHD, manager);
+    for (int p : current.indices)
+      output_neighborhood(reduced, POINT[p].name, POINT[p].NBHD, manager);
     reduced << "#" << std::endl;
   } catch (const std::bad_alloc&) {
     report_out_of_memory();

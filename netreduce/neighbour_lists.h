@@ -26,7 +26,7 @@ class neighbour_lists {
     built = true;
   }
   // The point whose `name` set is in `slot`.
-  int point_of_name_slot(int slot) const { return name_slots[static_cast<std::size_t>(slot)]; }
+  int point_of_name_slot(int slot) const { return name_slots[slot]; }
   // Whether the fast pass has built the lists (the literal pass never does).
   bool ready() const { return built; }
   const std::vector<int>& of(int i) const { return lists[i]; }

@@ -24,8 +24,10 @@ void print_help(const program_usage& usage, const std::vector<option_spec>& opti
     std::string left = o.short_name != 0 ? std::string("  -") + o.short_name + ", " : "      ";
     left += std::string("--") + o.long_name;
     if (o.value_name != nullptr) left += std::string("=") + o.value_name;
-    if (left.size() < 28) left.resize(28, ' ');
-    else left += "  ";
+    if (left.size() < 28)
+      left.resize(28, ' ');
+    else
+      left += "  ";
     std::cout << left << o.help << "\n";
   }
   std::cout << "\n" << usage.epilogue;
@@ -90,7 +92,8 @@ parse_result parse_command_line(int argc, char** argv, const program_usage& usag
   for (std::size_t k = 0; k < options.size(); ++k) {
     const option_spec& o = options[k];
     const int id = o.short_name != 0 ? o.short_name : kLongOnly + static_cast<int>(k);
-    table.push_back({o.long_name, o.value_name != nullptr ? required_argument : no_argument, nullptr, id});
+    table.push_back(
+        {o.long_name, o.value_name != nullptr ? required_argument : no_argument, nullptr, id});
     if (o.short_name != 0) {
       short_options += o.short_name;
       if (o.value_name != nullptr) short_options += ':';
@@ -112,19 +115,25 @@ parse_result parse_command_line(int argc, char** argv, const program_usage& usag
       if (word.compare(0, 2, "--") == 0)
         return usage_error(usage, long_option_problem(word, options)), parse_result::usage_error;
       const std::string shown = std::string("-") + static_cast<char>(optopt);
-      if (c == ':') return usage_error(usage, "option '" + shown + "' needs a value"), parse_result::usage_error;
+      if (c == ':')
+        return usage_error(usage, "option '" + shown + "' needs a value"),
+               parse_result::usage_error;
       return usage_error(usage, "unknown option '" + shown + "'"), parse_result::usage_error;
     }
     const option_spec* found = nullptr;
     for (std::size_t k = 0; k < options.size(); ++k) {
-      const int id = options[k].short_name != 0 ? options[k].short_name : kLongOnly + static_cast<int>(k);
+      const int id =
+          options[k].short_name != 0 ? options[k].short_name : kLongOnly + static_cast<int>(k);
       if (id == c) found = &options[k];
     }
     if (found == nullptr) return usage_error(usage, "unknown option"), parse_result::usage_error;
     const std::string name = found->long_name;
-    if (name == "help") wants_help = true;
-    else if (name == "version") wants_version = true;
-    else parsed.values[name] = found->value_name != nullptr ? optarg : "";
+    if (name == "help")
+      wants_help = true;
+    else if (name == "version")
+      wants_version = true;
+    else
+      parsed.values[name] = found->value_name != nullptr ? optarg : "";
   }
   for (int k = optind; k < argc; ++k) operands.push_back(argv[k]);
 

@@ -32,8 +32,10 @@ fd_output_buffer::~fd_output_buffer() {
   write_everything();
   if (owns_fd && fd >= 0) ::close(fd);
   if (older != nullptr) older->newer = newer;
-  if (newer != nullptr) newer->older = older;
-  else newest = older;
+  if (newer != nullptr)
+    newer->older = older;
+  else
+    newest = older;
 }
 
 void fd_output_buffer::attach(int descriptor, bool owned) {
@@ -125,7 +127,8 @@ void fd_output_buffer::note_start_of_holding() {
 }
 
 fd_output_buffer::int_type fd_output_buffer::overflow(int_type c) {
-  if (traits_type::eq_int_type(c, traits_type::eof())) return sync() == 0 ? traits_type::not_eof(c) : c;
+  if (traits_type::eq_int_type(c, traits_type::eof()))
+    return sync() == 0 ? traits_type::not_eof(c) : c;
   if (pptr() == pbase()) note_start_of_holding();
   if (pptr() == epptr() && !make_room(1)) return traits_type::eof();
   *pptr() = traits_type::to_char_type(c);

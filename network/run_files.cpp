@@ -24,8 +24,10 @@ bool usable_directory(const program_usage& usage, const std::string& directory) 
   }
   struct stat info;
   int error = 0;
-  if (::stat(directory.c_str(), &info) != 0) error = errno;
-  else if (!S_ISDIR(info.st_mode)) error = ENOTDIR;
+  if (::stat(directory.c_str(), &info) != 0)
+    error = errno;
+  else if (!S_ISDIR(info.st_mode))
+    error = ENOTDIR;
   if (error == 0) return true;
   std::cerr << usage.name << ": cannot use directory " << directory << ": " << std::strerror(error)
             << "\n";
@@ -62,8 +64,9 @@ bool inputs_are_not_outputs(const program_usage& usage, const std::vector<input_
       if (::stat(output.c_str(), &out) != 0) continue;
       if (out.st_dev == in.st_dev && out.st_ino == in.st_ino) {
         if (input.what == output)
-          std::cerr << usage.name << ": " << output
-                    << " is an input and an output of this run, which would empty it; copy it first\n";
+          std::cerr
+              << usage.name << ": " << output
+              << " is an input and an output of this run, which would empty it; copy it first\n";
         else
           std::cerr << usage.name << ": " << input.what << " is " << output
                     << ", which this run would empty; copy it first\n";

@@ -6,9 +6,14 @@ run_start begin_run(int argc, char** argv, const program_usage& usage) {
   open_closed_standard_descriptors();
   run_start run;
   switch (parse_command_line(argc, argv, usage, run.args)) {
-    case parse_result::done: run.exit_status = 0; return run;
-    case parse_result::usage_error: run.exit_status = 2; return run;
-    case parse_result::run: break;
+    case parse_result::done:
+      run.exit_status = 0;
+      return run;
+    case parse_result::usage_error:
+      run.exit_status = 2;
+      return run;
+    case parse_result::run:
+      break;
   }
   if (run.args.has("directory")) {
     run.directory = run.args.value("directory");

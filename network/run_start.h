@@ -13,7 +13,7 @@ struct run_start {
   command_line args;
   std::string directory;  // of the output files; "" for the working directory
   input_source network;
-  int exit_status = -1;   // >= 0 when the run ends before it starts
+  int exit_status = -1;  // >= 0 when the run ends before it starts
 };
 
 // Parses the command line and opens the network. On --help, --version or a

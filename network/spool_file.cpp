@@ -54,8 +54,10 @@ void spool_file::append_to(output_file& target) {
     if (n < 0 && errno == EINTR) continue;
     // Another file system, a device or a kernel without it: copy by hand,
     // from where the kernel stopped.
-    if (n < 0 && !copied && (errno == EXDEV || errno == EINVAL || errno == ENOSYS ||
-                             errno == EOPNOTSUPP || errno == EBADF)) break;
+    if (n < 0 && !copied &&
+        (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||
+         errno == EBADF))
+      break;
     error = n < 0 ? errno : EIO;
     break;
   }

@@ -54,8 +54,7 @@ class dynamicarray {
     // records of a grown table never use theirs.
     if (n == 1) return;
     if (!obtain(n, data))
-      detail::fatal_stdout(
-          "\n__dynamicarray::dynamicarray(int):\n\tFATAL ERROR! Out of memory!\n");
+      detail::fatal_stdout("\n__dynamicarray::dynamicarray(int):\n\tFATAL ERROR! Out of memory!\n");
   }
 
   dynamicarray(const dynamicarray& other) { copyd(other); }
@@ -222,7 +221,8 @@ class dynamicarray {
     int* new_free_slots = nullptr;
     // With an empty stack every slot is in use: an ordered array stays so.
     if (!obtain(new_capacity, new_data) ||
-        (allocated != nullptr && !obtain_bookkeeping(new_capacity, new_allocated, new_free_slots))) {
+        (allocated != nullptr &&
+         !obtain_bookkeeping(new_capacity, new_allocated, new_free_slots))) {
       delete[] new_data;
       detail::fatal_stdout("\n__dynamicarray::expand():\n\tFATAL ERROR! Out of memory!\n");
     }
@@ -253,8 +253,7 @@ class dynamicarray {
   // The storage of a one-slot array, as the constructor would have made it.
   void materialize() {
     if (!obtain(1, data))
-      detail::fatal_stdout(
-          "\n__dynamicarray::dynamicarray(int):\n\tFATAL ERROR! Out of memory!\n");
+      detail::fatal_stdout("\n__dynamicarray::dynamicarray(int):\n\tFATAL ERROR! Out of memory!\n");
   }
 
   void check_access(int which) const {

@@ -413,7 +413,7 @@ int setmanager<T>::get_set_indices(int*& out, setid s) {
   if (foreign(s, header, "Can not get indices!")) return -1;
   set& record = sets[s.slot];
   const int cardinality = record.cardinality;
-  int* result = new (std::nothrow) int[static_cast<std::size_t>(cardinality)];
+  int* result = new (std::nothrow) int[cardinality];
   if (result == nullptr)
     detail::fatal_stderr(header, "FATAL ERROR! Out of memory! Can not get set indices!\n");
   out = result;
@@ -439,7 +439,7 @@ int setmanager<T>::get_set_elements(T*& out, setid s) {
   }
   set& record = sets[s.slot];
   const int cardinality = record.cardinality;
-  T* result = new (std::nothrow) T[static_cast<std::size_t>(cardinality)];
+  T* result = new (std::nothrow) T[cardinality];
   if (result == nullptr)
     detail::fatal_stderr(header, "FATAL ERROR! Out of memory! Can not get set elements!\n");
   out = result;

@@ -142,20 +142,21 @@ TEST_P(ParameterReading, ReadsByPositionAsStreamExtraction) {
 INSTANTIATE_TEST_SUITE_P(
     Files, ParameterReading,
     testing::Values(
-        parameter_case{"N = 10\nv_a = 2\nv_b = 1\nl_a = 0.5\nl_b = 1.5\nl_bound = 3\nl_linker = 1\n",
-                       7, 10, 2, 1, 0.5f, 1.5f, 3, 1},
+        parameter_case{
+            "N = 10\nv_a = 2\nv_b = 1\nl_a = 0.5\nl_b = 1.5\nl_bound = 3\nl_linker = 1\n", 7, 10, 2,
+            1, 0.5f, 1.5f, 3, 1},
         // Labels are not compared; a separator may touch its value, and
         // without one the value's first character serves as the separator.
-        parameter_case{"a =10 b :2 c 11 d =5e-1 e =-1.5 f =+3 g =1 extra", 7, 10, 2, 1, 0.5f,
-                       -1.5f, 3, 1},
+        parameter_case{"a =10 b :2 c 11 d =5e-1 e =-1.5 f =+3 g =1 extra", 7, 10, 2, 1, 0.5f, -1.5f,
+                       3, 1},
         // Short file: the rest stays 0.
         parameter_case{"N = 10\nv_a = 2\n", 2, 10, 2, 0, 0, 0, 0, 0},
         // Not a number: that value and every later one are 0.
         parameter_case{"N = 10\nv_a = x\nv_b = 1\nl_a = 1\nl_b = 1\nl_bound = 1\nl_linker = 1", 1,
                        10, 0, 0, 0, 0, 0, 0},
         // "40x" gives 40 and leaves "x" as the next label.
-        parameter_case{"N = 40x = 5 v_b = 1 l_a = 1 l_b = 1 l_bound = 1 l_linker = 1", 7, 40, 5,
-                       1, 1, 1, 1, 1},
+        parameter_case{"N = 40x = 5 v_b = 1 l_a = 1 l_b = 1 l_bound = 1 l_linker = 1", 7, 40, 5, 1,
+                       1, 1, 1, 1},
         // Out of range: the value is clamped, and the reading stops there.
         parameter_case{"N = 99999999999 v_a = 2", 0, 2147483647, 0, 0, 0, 0, 0, 0},
         parameter_case{"N = 1 v_a = 2 v_b = 3 l_a = 1e40 l_b = 1", 3, 1, 2, 3,
@@ -190,7 +191,8 @@ TEST(ParameterReading, AgreesWithPlainExtraction) {
       "N = 1e5 v_a = 2.5e-1 v_b = -.5 l_a = 1e l_b = 2 l_bound = 3 l_linker = 4",
       "N = 40x = 5 v_b = 1 l_a = 1.5e0x l_b = -0 l_bound = +7.0 l_linker = 1.",
       "n =10\nV_A :2\nv_b=1\nl_a =  0.5\nl_b\t=1.5e0\nl_bound = 3\nl_linker = 1 and more",
-      "\x7f" "ELF\x02 \x01 \x01",
+      "\x7f"
+      "ELF\x02 \x01 \x01",
       "N = 12345678901234567890 v_a = 1",
       "N =\n\n\t40 v_a\v=\f3 v_b = 2 l_a = 1e40 l_b = 1",
   };
@@ -239,49 +241,63 @@ INSTANTIATE_TEST_SUITE_P(
     Files, ParameterWarnings,
     testing::Values(
         // The echo form, and the compact form with labels in any case.
-        warning_case{"N = 40\nv_a = 3\nv_b = 2\nl_a = 0.5\nl_b = 0.75\nl_bound = 1\nl_linker = 1\n", {}},
+        warning_case{"N = 40\nv_a = 3\nv_b = 2\nl_a = 0.5\nl_b = 0.75\nl_bound = 1\nl_linker = 1\n",
+                     {}},
         warning_case{"n =40 V_A :3 v_b: = 2 l_a =0.5 L_B =.75 l_bound =1 l_linker =1", {}},
         // A label that holds separator and value: the value is recovered.
-        warning_case{"N=40 v_a = 3 v_b = 2 l_a = 0.5 l_b = 0.75 l_bound = 1 l_linker = 1",
-                     {"the 1st label \"N=40\" holds its separator and value; write it as: N = 40", kStopN}},
-        warning_case{"N = 40 v_a = 3 v_b = 2 l_a:1.5e0 l_b = 0.75 l_bound = 1 l_linker = 1",
-                     {"the 4th label \"l_a:1.5e0\" holds its separator and value; write it as: l_a = 1.5e0",
-                      "could not read l_a (not a number); l_a and the parameters after it are 0"}},
-        warning_case{"N = 40 v_a = 3 v_b = 2 l_a = 0.5 l_b = 0.75 l_bound = 1 l_linker=x",
-                     {"the 7th label \"l_linker=x\" holds its separator and value; write it as: l_linker = "
-                      "<whole number>",
-                      "could not read l_linker (the file ends early); l_linker is 0"}},
+        warning_case{
+            "N=40 v_a = 3 v_b = 2 l_a = 0.5 l_b = 0.75 l_bound = 1 l_linker = 1",
+            {"the 1st label \"N=40\" holds its separator and value; write it as: N = 40", kStopN}},
+        warning_case{
+            "N = 40 v_a = 3 v_b = 2 l_a:1.5e0 l_b = 0.75 l_bound = 1 l_linker = 1",
+            {"the 4th label \"l_a:1.5e0\" holds its separator and value; write it as: l_a = 1.5e0",
+             "could not read l_a (not a number); l_a and the parameters after it are 0"}},
+        warning_case{
+            "N = 40 v_a = 3 v_b = 2 l_a = 0.5 l_b = 0.75 l_bound = 1 l_linker=x",
+            {"the 7th label \"l_linker=x\" holds its separator and value; write it as: l_linker = "
+             "<whole number>",
+             "could not read l_linker (the file ends early); l_linker is 0"}},
         // A separator that is the first digit of the value.
         warning_case{"N: 40 v_a = 3 v_b = 2 l_a = 0.5 l_b = 0.75 l_bound = 1 l_linker = 1",
-                     {"N has no separator apart from its value: \"4\" is taken for one; write it as: N = 40"}},
+                     {"N has no separator apart from its value: \"4\" is taken for one; write it "
+                      "as: N = 40"}},
         warning_case{"N = 40 v_a = 3 v_b = 2 l_a 0.5 l_b = 0.75 l_bound = 1 l_linker = 1",
-                     {"l_a has no separator apart from its value: \"0\" is taken for one; write it as: l_a = 0.5"}},
+                     {"l_a has no separator apart from its value: \"0\" is taken for one; write it "
+                      "as: l_a = 0.5"}},
         // An integer with a fraction or an exponent; the rest that it
         // leaves as the next label draws no second warning.
         warning_case{"N = 40 v_a = 3 v_b = 2 l_a = 0.5 l_b = 0.75 l_bound = 1.0 l_linker = 1",
-                     {"l_bound takes a whole number: it is read as 1, and \".0\" as the next label; write it "
+                     {"l_bound takes a whole number: it is read as 1, and \".0\" as the next "
+                      "label; write it "
                       "as: l_bound = 1",
                       kStopLinker}},
         warning_case{"N = 4e1 v_a = 3",
-                     {"N takes a whole number: it is read as 4, and \"e1\" as the next label; write it as: N = 40",
+                     {"N takes a whole number: it is read as 4, and \"e1\" as the next label; "
+                      "write it as: N = 40",
                       "could not read v_a (not a number); v_a and the parameters after it are 0"}},
         warning_case{"N = 40 v_a = 3 v_b = 2 l_a = 0.5 l_b = 0.75 l_bound = 1 l_linker = -2.5",
-                     {"l_linker takes a whole number: it is read as -2, and \".5\" is not read; write it as: "
+                     {"l_linker takes a whole number: it is read as -2, and \".5\" is not read; "
+                      "write it as: "
                       "l_linker = <whole number>"}},
         // Values in another order: one warning says it for all of them.
         warning_case{"v_a = 3 N = 40 v_b = 2 l_a = 0.5 l_b = 0.75 l_linker = 1 l_bound = 1",
-                     {"the 1st label is \"v_a\" where N is read; values are taken by position, in the order N, "
+                     {"the 1st label is \"v_a\" where N is read; values are taken by position, in "
+                      "the order N, "
                       "v_a, v_b, l_a, l_b, l_bound, l_linker; write it as: N = <whole number>"}},
         // One line an entry, however many faults it has.
-        warning_case{"x = 1.0", {"the 1st label is \"x\" where N is read; values are taken by position; write "
-                                 "it as: N = <whole number>",
-                                 "could not read v_a (the file ends early); v_a and the parameters after it "
-                                 "are 0"}},
+        warning_case{"x = 1.0",
+                     {"the 1st label is \"x\" where N is read; values are taken by position; write "
+                      "it as: N = <whole number>",
+                      "could not read v_a (the file ends early); v_a and the parameters after it "
+                      "are 0"}},
         // A label as the warning shows it: escaped and shortened.
-        warning_case{"\"\x01\\" "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa = 1",
-                     {"the 1st label is \"\\\"\\x01\\\\aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa...\" where N is read; "
-                      "values are taken by position; write it as: N = <whole number>",
-                      "could not read v_a (the file ends early); v_a and the parameters after it are 0"}}));
+        warning_case{
+            "\"\x01\\"
+            "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa = 1",
+            {"the 1st label is \"\\\"\\x01\\\\aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa...\" where N "
+             "is read; "
+             "values are taken by position; write it as: N = <whole number>",
+             "could not read v_a (the file ends early); v_a and the parameters after it are 0"}}));
 
 TEST(ParameterWarnings, NameTheFileRead) {
   const std::string path = testing::TempDir() + "given-parameters.txt";
@@ -299,34 +315,40 @@ TEST(ParameterWarnings, NameTheFileRead) {
   PARAMETERS_FILE_NAME = "PARAMETERS";
   std::remove(path.c_str());
   const std::string prefix = "netcycles: warning: " + path + ": ";
-  EXPECT_EQ(err.str(), prefix + "the 1st label \"N=40\" holds its separator and value; write it as: N = 40\n" +
-                           prefix + "could not read N (the file ends early); N and the parameters after it are 0\n");
+  EXPECT_EQ(err.str(),
+            prefix + "the 1st label \"N=40\" holds its separator and value; write it as: N = 40\n" +
+                prefix +
+                "could not read N (the file ends early); N and the parameters after it are 0\n");
 }
 
 TEST(ParameterBounds, WordsAndFilesBeyondAnyRealOne) {
   int read = -1;
   // /dev/zero, or any endless word: nothing is stored, the reading stops.
   EXPECT_EQ(warnings_for(std::string(5000, '\0') + " = 1", &read),
-            std::vector<std::string>{"could not read N (the reading stops at a word of more than 4 KiB); N and "
-                                     "the parameters after it are 0"});
+            std::vector<std::string>{
+                "could not read N (the reading stops at a word of more than 4 KiB); N and "
+                "the parameters after it are 0"});
   EXPECT_EQ(read, 0);
   // A value cut by the bound is not taken, not even its start.
   EXPECT_EQ(warnings_for("N = 10 v_a = " + std::string(5000, '7'), &read),
-            std::vector<std::string>{"could not read v_a (the reading stops at a word of more than 4 KiB); v_a "
-                                     "and the parameters after it are 0"});
+            std::vector<std::string>{
+                "could not read v_a (the reading stops at a word of more than 4 KiB); v_a "
+                "and the parameters after it are 0"});
   EXPECT_EQ(read, 1);
   EXPECT_EQ(N, 10);
   EXPECT_EQ(v_a, 0);
   // Endless blanks: the values before them keep.
   EXPECT_EQ(warnings_for("N = 10 v_a = 2 v_b = 1" + std::string(2 << 20, ' ') + "l_a = 1", &read),
-            std::vector<std::string>{"could not read l_a (the reading stops after 1 MiB, more than any file of "
-                                     "parameters holds); l_a and the parameters after it are 0"});
+            std::vector<std::string>{
+                "could not read l_a (the reading stops after 1 MiB, more than any file of "
+                "parameters holds); l_a and the parameters after it are 0"});
   EXPECT_EQ(read, 3);
   EXPECT_EQ(v_b, 1);
 }
 
 TEST(ParameterBounds, NoBoundBelowThem) {
-  const std::string entries = "N = 10\nv_a = 2\nv_b = 1\nl_a = 0.5\nl_b = 1.5\nl_bound = 3\nl_linker = ";
+  const std::string entries =
+      "N = 10\nv_a = 2\nv_b = 1\nl_a = 0.5\nl_b = 1.5\nl_bound = 3\nl_linker = ";
   int read = -1;
   // A file of exactly 1 MiB, its last value a word of exactly 4 KiB.
   const std::string padded = entries + std::string((1 << 20) - entries.size() - 4096, ' ');
@@ -363,14 +385,16 @@ TEST(ParameterBounds, FailuresAreNotTheEndOfTheFile) {
   std::istream in(&no_memory);
   set_parameters(0, 0, 0, 0, 0, 0, 0);
   EXPECT_EQ(read_parameter_values(in, warnings), 2);
-  EXPECT_EQ(warnings, std::vector<std::string>{"could not read v_b (out of memory); v_b and the parameters "
-                                               "after it are 0"});
+  EXPECT_EQ(warnings,
+            std::vector<std::string>{"could not read v_b (out of memory); v_b and the parameters "
+                                     "after it are 0"});
   warnings.clear();
   failing_buffer<read_failure> broken("N = 10 v_a = 2");
   std::istream other(&broken);
   EXPECT_EQ(read_parameter_values(other, warnings), 1);
-  EXPECT_EQ(warnings, std::vector<std::string>{"could not read v_a (the file cannot be read); v_a and the "
-                                               "parameters after it are 0"});
+  EXPECT_EQ(warnings,
+            std::vector<std::string>{"could not read v_a (the file cannot be read); v_a and the "
+                                     "parameters after it are 0"});
 }
 
 }  // namespace

@@ -1,20 +1,20 @@
 // The bound on simple paths from each point against the longest path found
 // by trying every path, on small networks.
+#include "netcycles/path_bound.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 #include <utility>
 #include <vector>
 
-#include "netcycles/path_bound.h"
-
 namespace {
 
 compact_adjacency adjacency_of(int n, const std::vector<std::pair<int, int>>& links) {
   std::vector<std::vector<int>> next(static_cast<std::size_t>(n));
   for (const auto& [a, b] : links) {
-    next[static_cast<std::size_t>(a)].push_back(b);
-    next[static_cast<std::size_t>(b)].push_back(a);
+    next[a].push_back(b);
+    next[b].push_back(a);
   }
   compact_adjacency graph;
   graph.offsets.assign(1, 0);
@@ -28,11 +28,11 @@ compact_adjacency adjacency_of(int n, const std::vector<std::pair<int, int>>& li
 }
 
 int longest_from(const compact_adjacency& graph, int v, std::vector<char>& on_path) {
-  on_path[static_cast<std::size_t>(v)] = 1;
+  on_path[v] = 1;
   int best = 0;
   for (const int* w = graph.begin(v); w != graph.end(v); ++w)
-    if (!on_path[static_cast<std::size_t>(*w)]) best = std::max(best, longest_from(graph, *w, on_path));
-  on_path[static_cast<std::size_t>(v)] = 0;
+    if (!on_path[*w]) best = std::max(best, longest_from(graph, *w, on_path));
+  on_path[v] = 0;
   return best + 1;
 }
 
@@ -56,7 +56,9 @@ TEST(PathBound, FixedNetworks) {
       {"a star", 4, {{0, 1}, {0, 2}, {0, 3}}, {2, 3, 3, 3}},
       {"a ring", 5, {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 0}}, {5, 5, 5, 5, 5}},
       // Two triangles joined at point 2, a tail 2-5 and a self-link.
-      {"bow tie", 6, {{0, 1}, {1, 2}, {2, 0}, {2, 3}, {3, 4}, {4, 2}, {2, 5}, {5, 5}},
+      {"bow tie",
+       6,
+       {{0, 1}, {1, 2}, {2, 0}, {2, 3}, {3, 4}, {4, 2}, {2, 5}, {5, 5}},
        {5, 5, 3, 5, 5, 4}},
   };
   for (const example& e : examples) {
@@ -81,7 +83,7 @@ TEST(PathBound, ChainOfDiamondsIsBoundByItsCrossings) {
   const std::vector<int> longest = longest_paths(graph, n);
   EXPECT_EQ(longest[0], 2 * k + 2);
   EXPECT_LE(bound[0], 2 * k + 3);
-  for (int v = 0; v < n; ++v) EXPECT_GE(bound[static_cast<std::size_t>(v)], longest[static_cast<std::size_t>(v)]) << v;
+  for (int v = 0; v < n; ++v) EXPECT_GE(bound[v], longest[v]) << v;
 }
 
 // Rings joined at points and by paths, with tails: blocks that are cycles
@@ -108,8 +110,7 @@ TEST(PathBound, NeverBelowTheLongestPathOnChainsOfRings) {
     const compact_adjacency graph = adjacency_of(n, links);
     const std::vector<int> bound = longest_path_bounds(graph, n);
     const std::vector<int> longest = longest_paths(graph, n);
-    for (int v = 0; v < n; ++v)
-      ASSERT_GE(bound[static_cast<std::size_t>(v)], longest[static_cast<std::size_t>(v)]) << round << " " << v;
+    for (int v = 0; v < n; ++v) ASSERT_GE(bound[v], longest[v]) << round << " " << v;
   }
 }
 
@@ -120,7 +121,8 @@ TEST(PathBound, NeverBelowTheLongestPathAndExactOnTrees) {
     std::vector<std::pair<int, int>> links;
     const bool tree = round % 3 == 0;
     for (int v = 1; v < n; ++v)
-      if (tree || rng() % 4 != 0) links.emplace_back(static_cast<int>(rng() % static_cast<unsigned>(v)), v);
+      if (tree || rng() % 4 != 0)
+        links.emplace_back(static_cast<int>(rng() % static_cast<unsigned>(v)), v);
     if (!tree)
       for (int k = static_cast<int>(rng() % 5); k > 0; --k)
         links.emplace_back(static_cast<int>(rng() % static_cast<unsigned>(n)),
@@ -129,9 +131,9 @@ TEST(PathBound, NeverBelowTheLongestPathAndExactOnTrees) {
     const std::vector<int> bound = longest_path_bounds(graph, n);
     const std::vector<int> longest = longest_paths(graph, n);
     for (int v = 0; v < n; ++v) {
-      ASSERT_GE(bound[static_cast<std::size_t>(v)], longest[static_cast<std::size_t>(v)]) << round;
+      ASSERT_GE(bound[v], longest[v]) << round;
       if (tree) {
-        ASSERT_EQ(bound[static_cast<std::size_t>(v)], longest[static_cast<std::size_t>(v)]) << round;
+        ASSERT_EQ(bound[v], longest[v]) << round;
       }
     }
   }

@@ -131,9 +131,7 @@ TEST_P(Refusal, ReportsOnStderrAndChangesNothing) {
   EXPECT_EQ(w.snapshot(), before);
 }
 
-std::string case_name(const testing::TestParamInfo<refusal_case>& info) {
-  return info.param.name;
-}
+std::string case_name(const testing::TestParamInfo<refusal_case>& info) { return info.param.name; }
 
 // Out-parameters must keep their old value on a refusal.
 int indices_of(Names& m, setid x) {
@@ -166,17 +164,41 @@ int setids_of(Names& m, colid x) {
 int union_result(setid r) { return r.slot == -1 && r.univ_id == -1 ? -1 : r.slot; }
 
 const refusal_case kForeignCases[] = {
-    {"DestroySet", [](world& w) { w.own.destroy_set(w.f); return 0; },
+    {"DestroySet",
+     [](world& w) {
+       w.own.destroy_set(w.f);
+       return 0;
+     },
      kDestroySet + kForeignSet + "Set not destroyed!\n", 0},
-    {"AddToSet", [](world& w) { w.own.add_to_set("a", w.f); return 0; },
+    {"AddToSet",
+     [](world& w) {
+       w.own.add_to_set("a", w.f);
+       return 0;
+     },
      kAddToSet + kForeignSet + "Element not added!\n", 0},
-    {"AddToSetUnknownElement", [](world& w) { w.own.add_to_set("zz", w.f); return 0; },
+    {"AddToSetUnknownElement",
+     [](world& w) {
+       w.own.add_to_set("zz", w.f);
+       return 0;
+     },
      kAddToSet + kForeignSet + "Element not added!\n", 0},
-    {"AddIndex", [](world& w) { w.own.add_index_to_set(1, w.f); return 0; },
+    {"AddIndex",
+     [](world& w) {
+       w.own.add_index_to_set(1, w.f);
+       return 0;
+     },
      kAddIndex + kForeignSet + "Element not added!\n", 0},
-    {"AddIndexOutOfRange", [](world& w) { w.own.add_index_to_set(-1, w.f); return 0; },
+    {"AddIndexOutOfRange",
+     [](world& w) {
+       w.own.add_index_to_set(-1, w.f);
+       return 0;
+     },
      kAddIndex + kForeignSet + "Element not added!\n", 0},
-    {"RemoveIndex", [](world& w) { w.own.remove_index_from_set(0, w.f0); return 0; },
+    {"RemoveIndex",
+     [](world& w) {
+       w.own.remove_index_from_set(0, w.f0);
+       return 0;
+     },
      kRemoveIndex + kForeignSet + "Element not removed!\n", 0},
     {"IsIndexInSet", [](world& w) { return w.own.is_index_in_set(0, w.f0); },
      kIsIndex + kForeignSet + "Index not checked!\n", -1},
@@ -186,26 +208,61 @@ const refusal_case kForeignCases[] = {
      kGetElements + kForeignSet + "Can not get elements!\n", -1},
     {"GetFirstElement", [](world& w) { return first_of(w.own, w.f0); },
      kGetFirst + kForeignSet + "Can not get frist element!\n", -1},
-    {"DestroyCol", [](world& w) { w.own.destroy_col(w.g); return 0; },
+    {"DestroyCol",
+     [](world& w) {
+       w.own.destroy_col(w.g);
+       return 0;
+     },
      kDestroyCol + kForeignCol + "Col not destroyed!\n", 0},
-    {"AddToForeignCol", [](world& w) { w.own.add_to_col(w.s, w.g); return 0; },
+    {"AddToForeignCol",
+     [](world& w) {
+       w.own.add_to_col(w.s, w.g);
+       return 0;
+     },
      kAddToCol + kForeignCol + "Set not added!\n", 0},
-    {"AddForeignSetToCol", [](world& w) { w.own.add_to_col(w.f, w.c); return 0; },
+    {"AddForeignSetToCol",
+     [](world& w) {
+       w.own.add_to_col(w.f, w.c);
+       return 0;
+     },
      kAddToCol + kForeignSet + "Set not added!\n", 0},
-    {"AddToColBothForeign", [](world& w) { w.own.add_to_col(w.f, w.g); return 0; },
+    {"AddToColBothForeign",
+     [](world& w) {
+       w.own.add_to_col(w.f, w.g);
+       return 0;
+     },
      kAddToCol + kForeignCol + "Set not added!\n", 0},
-    {"RemoveFromForeignCol", [](world& w) { w.own.remove_setid_from_col(w.s, w.g); return 0; },
+    {"RemoveFromForeignCol",
+     [](world& w) {
+       w.own.remove_setid_from_col(w.s, w.g);
+       return 0;
+     },
      kRemoveFromCol + kForeignCol + "Setid not removed!\n", 0},
-    {"RemoveForeignSetFromCol", [](world& w) { w.own.remove_setid_from_col(w.f0, w.c); return 0; },
+    {"RemoveForeignSetFromCol",
+     [](world& w) {
+       w.own.remove_setid_from_col(w.f0, w.c);
+       return 0;
+     },
      kRemoveFromCol + kForeignSet + "Setid not removed!\n", 0},
     {"RemoveFromColBothForeign",
-     [](world& w) { w.own.remove_setid_from_col(w.f, w.g); return 0; },
+     [](world& w) {
+       w.own.remove_setid_from_col(w.f, w.g);
+       return 0;
+     },
      kRemoveFromCol + kForeignCol + "Setid not removed!\n", 0},
     {"GetColSetids", [](world& w) { return setids_of(w.own, w.g); },
      kGetSetids + kForeignCol + "Can not get setids!\n", -1},
-    {"CopyIntoForeign", [](world& w) { w.own.copy_set(w.f, w.s); return 0; },
+    {"CopyIntoForeign",
+     [](world& w) {
+       w.own.copy_set(w.f, w.s);
+       return 0;
+     },
      kCopy + kForeignSet + "Set not copied!\n", 0},
-    {"CopyFromForeign", [](world& w) { w.own.copy_set(w.s, w.f0); return 0; },
+    {"CopyFromForeign",
+     [](world& w) {
+       w.own.copy_set(w.s, w.f0);
+       return 0;
+     },
      kCopy + kForeignSet + "Set not copied!\n", 0},
     // A new, empty set of this manager is still made (and given back here,
     // so that the snapshot compares).
@@ -239,10 +296,18 @@ const refusal_case kForeignCases[] = {
      kGetCard + kForeignSet + "Cardinality not returned!\n", -1},
     {"ComputeCardinality", [](world& w) { return w.own.compute_cardinality(w.f); },
      kComputeCard + kForeignSet + "Can not compute cardinality!\n", -1},
-    {"MakeEmpty", [](world& w) { w.own.make_set_empty(w.f0); return 0; },
+    {"MakeEmpty",
+     [](world& w) {
+       w.own.make_set_empty(w.f0);
+       return 0;
+     },
      kMakeEmpty + kForeignSet + "Set not made empty!\n", 0},
     // The universe check comes before the default-universe refusal.
-    {"DefaultUniverseAddToSet", [](world& w) { w.dflt.add_to_set("a", w.s); return 0; },
+    {"DefaultUniverseAddToSet",
+     [](world& w) {
+       w.dflt.add_to_set("a", w.s);
+       return 0;
+     },
      kAddToSet + kForeignSet + "Element not added!\n", 0},
     {"DefaultUniverseGetElements", [](world& w) { return elements_of(w.dflt, w.s); },
      kGetElements + kForeignSet + "Can not get elements!\n", -1},
@@ -251,34 +316,65 @@ const refusal_case kForeignCases[] = {
 INSTANTIATE_TEST_SUITE_P(ForeignId, Refusal, testing::ValuesIn(kForeignCases), case_name);
 
 const refusal_case kOtherCases[] = {
-    {"AddIndexAtSize", [](world& w) { w.own.add_index_to_set(5, w.s); return 0; },
+    {"AddIndexAtSize",
+     [](world& w) {
+       w.own.add_index_to_set(5, w.s);
+       return 0;
+     },
      kAddIndex + kRange + "Element not added!\n", 0},
-    {"AddIndexNegative", [](world& w) { w.own.add_index_to_set(-1, w.s); return 0; },
+    {"AddIndexNegative",
+     [](world& w) {
+       w.own.add_index_to_set(-1, w.s);
+       return 0;
+     },
      kAddIndex + kRange + "Element not added!\n", 0},
-    {"RemoveIndexAtSize", [](world& w) { w.own.remove_index_from_set(5, w.s); return 0; },
+    {"RemoveIndexAtSize",
+     [](world& w) {
+       w.own.remove_index_from_set(5, w.s);
+       return 0;
+     },
      kRemoveIndex + kRange + "Element not removed!\n", 0},
     {"IsIndexAtSize", [](world& w) { return w.own.is_index_in_set(5, w.s); },
      kIsIndex + kRange + "Index not checked!\n", -1},
     {"IsIndexNegative", [](world& w) { return w.own.is_index_in_set(-1, w.t); },
      kIsIndex + kRange + "Index not checked!\n", -1},
-    {"EmptyUniverseAddIndex", [](world& w) { w.empty.add_index_to_set(0, w.es); return 0; },
+    {"EmptyUniverseAddIndex",
+     [](world& w) {
+       w.empty.add_index_to_set(0, w.es);
+       return 0;
+     },
      kAddIndex + kRange + "Element not added!\n", 0},
     {"EmptyUniverseIsIndex", [](world& w) { return w.empty.is_index_in_set(0, w.es); },
      kIsIndex + kRange + "Index not checked!\n", -1},
     {"AlreadyInUniverse", [](world& w) { return w.own.add_to_universe("c"); },
      kAddToUniverse + "This element -c- is already in the universe! Element not added.\n", -1},
-    {"NotInUniverse", [](world& w) { w.own.add_to_set("zz", w.t); return 0; },
+    {"NotInUniverse",
+     [](world& w) {
+       w.own.add_to_set("zz", w.t);
+       return 0;
+     },
      "\n elem = zz\n" + kAddToSet +
          "The specified element is not present in the universe! Element not added!\n",
      0},
-    {"DefaultAddIndexNegative", [](world& w) { w.dflt.add_index_to_set(-1, w.ds); return 0; },
+    {"DefaultAddIndexNegative",
+     [](world& w) {
+       w.dflt.add_index_to_set(-1, w.ds);
+       return 0;
+     },
      kAddIndex + kRange + "Element not added!\n", 0},
     {"DefaultRemoveIndexNegative",
-     [](world& w) { w.dflt.remove_index_from_set(-3, w.ds); return 0; },
+     [](world& w) {
+       w.dflt.remove_index_from_set(-3, w.ds);
+       return 0;
+     },
      kRemoveIndex + kRange + "Element not removed!\n", 0},
     {"DefaultIsIndexNegative", [](world& w) { return w.dflt.is_index_in_set(-1, w.ds); },
      kIsIndex + kRange + "Index not checked!\n", -1},
-    {"DefaultAddToSet", [](world& w) { w.dflt.add_to_set("a", w.ds); return 0; },
+    {"DefaultAddToSet",
+     [](world& w) {
+       w.dflt.add_to_set("a", w.ds);
+       return 0;
+     },
      kAddToSet + "This function can't be used with default universe! Use add_index_to_set "
                  "instead!\n",
      0},
@@ -350,7 +446,7 @@ TEST(ManagerFatal, ConstructorRefusesDuplicates) {
 // Ids of this universe whose slot is out of range or not in use stop the
 // process at the first access, with the slot array's message on stdout.
 struct stale_ids {
-  setid gone;   // destroyed, below another freed slot on the stack
+  setid gone;  // destroyed, below another freed slot on the stack
   setid live;
   colid gone_col;
   colid live_col;
@@ -396,8 +492,7 @@ using setlib_test::kOutOfRange;
 const stale_case kStaleCases[] = {
     {"AddIndex", [](Names& m, const stale_ids& x) { m.add_index_to_set(1, x.gone); },
      kNotAllocated},
-    {"AddElement", [](Names& m, const stale_ids& x) { m.add_to_set("n1", x.gone); },
-     kNotAllocated},
+    {"AddElement", [](Names& m, const stale_ids& x) { m.add_to_set("n1", x.gone); }, kNotAllocated},
     {"RemoveIndex", [](Names& m, const stale_ids& x) { m.remove_index_from_set(0, x.gone); },
      kNotAllocated},
     {"IsIndexInSet", [](Names& m, const stale_ids& x) { m.is_index_in_set(0, x.gone); },
@@ -420,22 +515,17 @@ const stale_case kStaleCases[] = {
        m.get_first_element(out, x.gone);
      },
      kNotAllocated},
-    {"DestroyTwice", [](Names& m, const stale_ids& x) { m.destroy_set(x.gone); },
-     kNotAllocated},
-    {"CopyInto", [](Names& m, const stale_ids& x) { m.copy_set(x.gone, x.live); },
-     kNotAllocated},
-    {"CopyFrom", [](Names& m, const stale_ids& x) { m.copy_set(x.live, x.gone); },
-     kNotAllocated},
+    {"DestroyTwice", [](Names& m, const stale_ids& x) { m.destroy_set(x.gone); }, kNotAllocated},
+    {"CopyInto", [](Names& m, const stale_ids& x) { m.copy_set(x.gone, x.live); }, kNotAllocated},
+    {"CopyFrom", [](Names& m, const stale_ids& x) { m.copy_set(x.live, x.gone); }, kNotAllocated},
     {"CopyOntoItself", [](Names& m, const stale_ids& x) { m.copy_set(x.gone, x.gone); },
      kNotAllocated},
-    {"CreateSetFrom", [](Names& m, const stale_ids& x) { m.create_set(x.gone); },
-     kNotAllocated},
+    {"CreateSetFrom", [](Names& m, const stale_ids& x) { m.create_set(x.gone); }, kNotAllocated},
     {"UnionFirst", [](Names& m, const stale_ids& x) { m.union_sets(x.gone, x.live); },
      kNotAllocated},
     {"UnionSecond", [](Names& m, const stale_ids& x) { m.union_sets(x.live, x.gone); },
      kNotAllocated},
-    {"Subset", [](Names& m, const stale_ids& x) { m.is_subset(x.live, x.gone); },
-     kNotAllocated},
+    {"Subset", [](Names& m, const stale_ids& x) { m.is_subset(x.live, x.gone); }, kNotAllocated},
     {"Equal", [](Names& m, const stale_ids& x) { m.are_sets_equal(x.gone, x.live); },
      kNotAllocated},
     // No same-slot shortcut here, unlike the subset and equality queries.
@@ -445,8 +535,7 @@ const stale_case kStaleCases[] = {
      kNotAllocated},
     {"ComputeCardinality", [](Names& m, const stale_ids& x) { m.compute_cardinality(x.gone); },
      kNotAllocated},
-    {"MakeEmpty", [](Names& m, const stale_ids& x) { m.make_set_empty(x.gone); },
-     kNotAllocated},
+    {"MakeEmpty", [](Names& m, const stale_ids& x) { m.make_set_empty(x.gone); }, kNotAllocated},
     {"DestroyColTwice", [](Names& m, const stale_ids& x) { m.destroy_col(x.gone_col); },
      kNotAllocated},
     {"AddToGoneCol", [](Names& m, const stale_ids& x) { m.add_to_col(x.live, x.gone_col); },
@@ -461,9 +550,14 @@ const stale_case kStaleCases[] = {
      },
      kNotAllocated},
     {"SlotAtTableSize",
-     [](Names& m, const stale_ids& x) { m.add_index_to_set(1, setid{16, x.univ}); },
+     [](Names& m, const stale_ids& x) {
+       m.add_index_to_set(1, setid{16, x.univ});
+     },
      kOutOfRange},
-    {"NegativeSlot", [](Names& m, const stale_ids& x) { m.is_index_in_set(1, setid{-1, x.univ}); },
+    {"NegativeSlot",
+     [](Names& m, const stale_ids& x) {
+       m.is_index_in_set(1, setid{-1, x.univ});
+     },
      kOutOfRange},
     {"ColSlotAtTableSize",
      [](Names& m, const stale_ids& x) {

@@ -1,10 +1,11 @@
+#include "setlib/dynamicarray.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 #include <vector>
 
-#include "setlib/dynamicarray.h"
 #include "support.h"
 
 namespace setlib {
@@ -65,20 +66,55 @@ const slot_case kSlotCases[] = {
     {"NegativeSizeIsOneSlot", -5, {{'c', 0, 1}, {'c', 1, 2}}},
     {"GrowthHandsOutNewSlotsAscending",
      3,
-     {{'c', 0, 3}, {'c', 1, 3}, {'c', 2, 3}, {'c', 3, 6}, {'c', 4, 6}, {'c', 5, 6}, {'c', 6, 12},
+     {{'c', 0, 3},
+      {'c', 1, 3},
+      {'c', 2, 3},
+      {'c', 3, 6},
+      {'c', 4, 6},
+      {'c', 5, 6},
+      {'c', 6, 12},
       {'c', 7, 12}}},
     {"LastFreedFirstReused",
      5,
-     {{'c', 0, 5}, {'c', 1, 5}, {'c', 2, 5}, {'c', 3, 5}, {'c', 4, 5}, {'d', 1, 5}, {'d', 3, 5},
-      {'c', 3, 5}, {'c', 1, 5}, {'c', 5, 10}}},
+     {{'c', 0, 5},
+      {'c', 1, 5},
+      {'c', 2, 5},
+      {'c', 3, 5},
+      {'c', 4, 5},
+      {'d', 1, 5},
+      {'d', 3, 5},
+      {'c', 3, 5},
+      {'c', 1, 5},
+      {'c', 5, 10}}},
     {"FreedSlotsBeforeFreshOnes",
      8,
-     {{'c', 0, 8}, {'c', 1, 8}, {'c', 2, 8}, {'d', 0, 8}, {'d', 2, 8}, {'c', 2, 8}, {'c', 0, 8},
-      {'c', 3, 8}, {'d', 1, 8}, {'c', 1, 8}, {'c', 4, 8}}},
+     {{'c', 0, 8},
+      {'c', 1, 8},
+      {'c', 2, 8},
+      {'d', 0, 8},
+      {'d', 2, 8},
+      {'c', 2, 8},
+      {'c', 0, 8},
+      {'c', 3, 8},
+      {'d', 1, 8},
+      {'c', 1, 8},
+      {'c', 4, 8}}},
     {"ReuseAcrossGrowth",
      2,
-     {{'c', 0, 2}, {'c', 1, 2}, {'d', 0, 2}, {'c', 0, 2}, {'c', 2, 4}, {'d', 1, 4}, {'c', 1, 4},
-      {'c', 3, 4}, {'c', 4, 8}, {'d', 4, 8}, {'d', 2, 8}, {'c', 2, 8}, {'c', 4, 8}, {'c', 5, 8}}},
+     {{'c', 0, 2},
+      {'c', 1, 2},
+      {'d', 0, 2},
+      {'c', 0, 2},
+      {'c', 2, 4},
+      {'d', 1, 4},
+      {'c', 1, 4},
+      {'c', 3, 4},
+      {'c', 4, 8},
+      {'d', 4, 8},
+      {'d', 2, 8},
+      {'c', 2, 8},
+      {'c', 4, 8},
+      {'c', 5, 8}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, SlotOrder, testing::ValuesIn(kSlotCases),
@@ -229,10 +265,8 @@ const char kDestroyNotAllocated[] =
     "\n__dynamicarray::destroy_entry(int):\n\twhich is not allocated! Can not destroy which.\n";
 
 const destroy_case kDestroyCases[] = {
-    {"Negative", -1, kDestroyOutOfRange},
-    {"AtCapacity", 4, kDestroyOutOfRange},
-    {"FarBeyond", 1000, kDestroyOutOfRange},
-    {"GivenBack", 1, kDestroyNotAllocated},
+    {"Negative", -1, kDestroyOutOfRange},    {"AtCapacity", 4, kDestroyOutOfRange},
+    {"FarBeyond", 1000, kDestroyOutOfRange}, {"GivenBack", 1, kDestroyNotAllocated},
     {"NeverUsed", 3, kDestroyNotAllocated},
 };
 
@@ -341,11 +375,11 @@ struct slot_model {
     }
     const int slot = stack.back();
     stack.pop_back();
-    used[static_cast<std::size_t>(slot)] = true;
+    used[slot] = true;
     return slot;
   }
   void destroy(int slot) {
-    used[static_cast<std::size_t>(slot)] = false;
+    used[slot] = false;
     stack.push_back(slot);
   }
 };
@@ -365,7 +399,7 @@ TEST(DynamicArray, InOrderUseAndItsEndMatchTheFullStack) {
     for (int step = 0; step < 300; ++step) {
       std::vector<int> in_use;
       for (int i = 0; i < model.capacity; ++i)
-        if (model.used[static_cast<std::size_t>(i)]) in_use.push_back(i);
+        if (model.used[i]) in_use.push_back(i);
       const int r = static_cast<int>(rng() % 100);
       if (in_use.empty() || r < 55) {
         const int slot = a.create_entry();
@@ -382,7 +416,7 @@ TEST(DynamicArray, InOrderUseAndItsEndMatchTheFullStack) {
       ASSERT_EQ(a.get_capacity(), model.capacity);
       ASSERT_EQ(a.free_count(), static_cast<int>(model.stack.size()));
       for (int i = 0; i <= model.capacity; ++i)
-        ASSERT_EQ(a.is_allocated(i), i < model.capacity && model.used[static_cast<std::size_t>(i)]);
+        ASSERT_EQ(a.is_allocated(i), i < model.capacity && model.used[i]);
       if (step % 97 == 0) {
         copies.push_back(a);
         copy_models.push_back(model);

@@ -149,8 +149,9 @@ void compare_lookups(const std::function<T(int)>& element) {
   };
   std::mt19937 rng(77u);
   std::vector<op> ops(1500);
-  for (op& o : ops) o = op{static_cast<unsigned>(rng() % 3u), static_cast<int>(rng() % 60u),
-                          static_cast<int>(rng() % 3u)};
+  for (op& o : ops)
+    o = op{static_cast<unsigned>(rng() % 3u), static_cast<int>(rng() % 60u),
+           static_cast<int>(rng() % 3u)};
 
   struct outcome {
     std::vector<int> results;

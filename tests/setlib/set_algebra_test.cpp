@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "setlib/setmanager.h"

@@ -1,10 +1,11 @@
+#include "setlib/setmanager.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "setlib/setmanager.h"
 #include "support.h"
 
 namespace {
@@ -146,8 +147,8 @@ TEST(SetWords, GrowOneAtATimeAndNeverShrink) {
 
   testing::internal::CaptureStderr();
   testing::internal::CaptureStdout();
-  m.add_index_to_set(100, s);     // already a member
-  m.remove_index_from_set(50, s);  // not a member
+  m.add_index_to_set(100, s);       // already a member
+  m.remove_index_from_set(50, s);   // not a member
   m.remove_index_from_set(500, s);  // word beyond nwords: no word added
   const std::string out = testing::internal::GetCapturedStdout();
   const std::string err = testing::internal::GetCapturedStderr();
@@ -207,7 +208,7 @@ TEST(SetListing, StopsAtTheLastMember) {
     EXPECT_EQ(members(m, s), std::vector<int>{e});
     std::string* elems = nullptr;
     ASSERT_EQ(m.get_set_elements(elems, s), 1);
-    EXPECT_EQ(elems[0], names[static_cast<std::size_t>(e)]);
+    EXPECT_EQ(elems[0], names[e]);
     delete[] elems;
   }
 }
@@ -414,7 +415,7 @@ TEST(Collections, SlotsReuseAndGrowthKeepMembers) {
   }
   for (int i = 0; i < 17; ++i) {
     setid* out = nullptr;
-    ASSERT_EQ(m.get_col_setids(out, cols[static_cast<std::size_t>(i)]), 2) << i;
+    ASSERT_EQ(m.get_col_setids(out, cols[i]), 2) << i;
     EXPECT_EQ(out[0].slot, i % 3);
     EXPECT_EQ(out[1].slot, 35 + i);
     delete[] out;
