@@ -252,12 +252,7 @@ int main(int argc, char** argv) {
   if (parameter_file.fd >= 0) ::close(parameter_file.fd);
   if (!distinct) return 2;
 
-  setlib::detail::out_of_memory_report = report_out_of_memory;
-  install_stop_handlers();
-  set_stop_report(files_so_far);
-  set_output_buffering(run.args.has("line-buffered") ? output_buffering::lines
-                                                     : output_buffering::blocks);
-  check_standard_output();
+  prepare_output(run, report_out_of_memory, files_so_far);
   trace.open(trace_path);
   require_open(trace);
   lengths.open(lengths_path);

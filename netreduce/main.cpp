@@ -96,12 +96,7 @@ int main(int argc, char** argv) {
   const std::string reduced_path = path_in(run.directory, "REDUCED");
   if (!inputs_are_not_outputs(kUsage, {run.network}, {trace_path, reduced_path})) return 2;
 
-  setlib::detail::out_of_memory_report = report_out_of_memory;
-  install_stop_handlers();
-  set_stop_report(files_so_far);
-  set_output_buffering(run.args.has("line-buffered") ? output_buffering::lines
-                                                     : output_buffering::blocks);
-  check_standard_output();
+  prepare_output(run, report_out_of_memory, files_so_far);
   trace.open(trace_path);
   require_open(trace);
   reduced.open(reduced_path);

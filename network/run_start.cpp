@@ -1,6 +1,10 @@
 #include "network/run_start.h"
 
+#include "network/interrupts.h"
+#include "network/output_buffering.h"
+#include "network/output_file.h"
 #include "network/standard_descriptors.h"
+#include "setlib/dynamicarray.h"
 
 run_start begin_run(int argc, char** argv, const program_usage& usage) {
   open_closed_standard_descriptors();
@@ -24,4 +28,13 @@ run_start begin_run(int argc, char** argv, const program_usage& usage) {
   }
   if (!open_network_input(usage, run.args.file, run.network)) run.exit_status = 2;
   return run;
+}
+
+void prepare_output(const run_start& run, void (*out_of_memory)(), std::string (*on_stop)()) {
+  setlib::detail::out_of_memory_report = out_of_memory;
+  install_stop_handlers();
+  set_stop_report(on_stop);
+  set_output_buffering(run.args.has("line-buffered") ? output_buffering::lines
+                                                     : output_buffering::blocks);
+  check_standard_output();
 }

@@ -20,4 +20,9 @@ struct run_start {
 // usage error, `exit_status` is set and nothing else is done.
 run_start begin_run(int argc, char** argv, const program_usage& usage);
 
+// Once the checks have passed, before any output file is opened: what a run
+// cut short by memory or by a signal says, how the output is buffered
+// (--line-buffered), and standard output's checked buffer.
+void prepare_output(const run_start& run, void (*out_of_memory)(), std::string (*on_stop)());
+
 #endif
