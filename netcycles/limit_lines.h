@@ -1,7 +1,7 @@
 // The two lines written when a path would pass MAX_LENGTH, built in a
-// string: the same bytes and the same flushes as the stream form, one write
-// a flushed line. A ring of thousands of points writes them for every start
-// point, a flush every twelve names.
+// string: the same bytes and the same flushes as the stream form, handed
+// to the stream a line at a time. A ring of thousands of points writes them
+// for every start point, a flush every twelve names.
 #ifndef NETCYCLES_LIMIT_LINES_H
 #define NETCYCLES_LIMIT_LINES_H
 
