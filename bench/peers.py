@@ -116,13 +116,13 @@ def length_counts(run_dir):
         return collections.Counter(f)
 
 
-def parse_sizes(specs):
+def parse_sizes(options):
     """--sizes grid=6,7,8 (repeatable, or ';'-separated) -> {family: [sizes]}"""
     chosen = {}
-    for spec in specs:
-        for part in spec.split(";"):
-            if part:
-                family, _, sizes = part.partition("=")
+    for option in options:
+        for ramp in option.split(";"):
+            if ramp:
+                family, _, sizes = ramp.partition("=")
                 if family not in SIZES:
                     sys.exit(f"--sizes: unknown family {family}")
                 chosen[family] = [int(x) for x in sizes.split(",")]

@@ -11,16 +11,16 @@ namespace {
 
 const int kLongOnly = 256;  // getopt values of options without a short form
 
-std::vector<option_spec> all_options(const program_usage& usage) {
-  std::vector<option_spec> options = usage.options;
+std::vector<option_definition> all_options(const program_usage& usage) {
+  std::vector<option_definition> options = usage.options;
   options.push_back({"help", 'h', nullptr, "show this help and exit"});
   options.push_back({"version", 0, nullptr, "show the version and exit"});
   return options;
 }
 
-void print_help(const program_usage& usage, const std::vector<option_spec>& options) {
+void print_help(const program_usage& usage, const std::vector<option_definition>& options) {
   std::cout << "Usage: " << usage.name << " [OPTION]... [FILE]\n" << usage.summary << "\n\n";
-  for (const option_spec& o : options) {
+  for (const option_definition& o : options) {
     std::string left = o.short_name != 0 ? std::string("  -") + o.short_name + ", " : "      ";
     left += std::string("--") + o.long_name;
     if (o.value_name != nullptr) left += std::string("=") + o.value_name;
@@ -35,13 +35,13 @@ void print_help(const program_usage& usage, const std::vector<option_spec>& opti
 }
 
 // What went wrong with the long option in `word` ("--name" or "--name=value").
-std::string long_option_problem(const std::string& word, const std::vector<option_spec>& options) {
+std::string long_option_problem(const std::string& word, const std::vector<option_definition>& options) {
   const std::string body = word.substr(2);
   const std::size_t equals = body.find('=');
   const std::string name = body.substr(0, equals);
-  const option_spec* match = nullptr;
+  const option_definition* match = nullptr;
   int matches = 0;
-  for (const option_spec& o : options) {
+  for (const option_definition& o : options) {
     const std::string candidate = o.long_name;
     if (candidate == name) {
       match = &o;
@@ -86,11 +86,11 @@ bool parse_bounded_int(const std::string& text, long low, long high, long& value
 
 parse_result parse_command_line(int argc, char** argv, const program_usage& usage,
                                 command_line& parsed) {
-  const std::vector<option_spec> options = all_options(usage);
+  const std::vector<option_definition> options = all_options(usage);
   std::vector<option> table;
   std::string short_options = ":";  // ':' first: a missing value is told apart
   for (std::size_t k = 0; k < options.size(); ++k) {
-    const option_spec& o = options[k];
+    const option_definition& o = options[k];
     const int id = o.short_name != 0 ? o.short_name : kLongOnly + static_cast<int>(k);
     table.push_back(
         {o.long_name, o.value_name != nullptr ? required_argument : no_argument, nullptr, id});
@@ -120,7 +120,7 @@ parse_result parse_command_line(int argc, char** argv, const program_usage& usag
                parse_result::usage_error;
       return usage_error(usage, "unknown option '" + shown + "'"), parse_result::usage_error;
     }
-    const option_spec* found = nullptr;
+    const option_definition* found = nullptr;
     for (std::size_t k = 0; k < options.size(); ++k) {
       const int id =
           options[k].short_name != 0 ? options[k].short_name : kLongOnly + static_cast<int>(k);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-struct option_spec {
+struct option_definition {
   const char* long_name;
   char short_name;         // 0 when the option has no short form
   const char* value_name;  // nullptr for an option that takes no value
@@ -18,7 +18,7 @@ struct option_spec {
 struct program_usage {
   const char* name;
   const char* summary;               // what the program does, after the usage line
-  std::vector<option_spec> options;  // besides --help and --version
+  std::vector<option_definition> options;  // besides --help and --version
   const char* epilogue;              // files and exit status, at the end of --help
 };
 
