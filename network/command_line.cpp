@@ -35,7 +35,8 @@ void print_help(const program_usage& usage, const std::vector<option_definition>
 }
 
 // What went wrong with the long option in `word` ("--name" or "--name=value").
-std::string long_option_problem(const std::string& word, const std::vector<option_definition>& options) {
+std::string long_option_problem(const std::string& word,
+                                const std::vector<option_definition>& options) {
   const std::string body = word.substr(2);
   const std::size_t equals = body.find('=');
   const std::string name = body.substr(0, equals);

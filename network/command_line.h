@@ -17,9 +17,9 @@ struct option_definition {
 
 struct program_usage {
   const char* name;
-  const char* summary;               // what the program does, after the usage line
+  const char* summary;                     // what the program does, after the usage line
   std::vector<option_definition> options;  // besides --help and --version
-  const char* epilogue;              // files and exit status, at the end of --help
+  const char* epilogue;                    // files and exit status, at the end of --help
 };
 
 struct command_line {
