@@ -12,6 +12,8 @@ import subprocess
 import sys
 import tempfile
 
+from case_report import run_cases
+
 NETWORK = "a b\nb c\nc a\nc d\n#\n"
 PARAMETERS = "N = 1\nv_a = 1\nv_b = 1\nl_a = 1\nl_b = 1\nl_bound = 1\nl_linker = 1\n"
 OTHER_PARAMETERS = "N = 1\nv_a = 1\nv_b = 1\nl_a = 2\nl_b = 2\nl_bound = 2\nl_linker = 2\n"
@@ -294,14 +296,7 @@ def check(binaries, case):
 
 def main():
     binaries = {"netreduce": os.path.abspath(sys.argv[1]), "netcycles": os.path.abspath(sys.argv[2])}
-    failed = 0
-    for case in CASES:
-        failures = check(binaries, case)
-        print(("ok   " if not failures else "FAIL ") + case["name"])
-        for f in failures:
-            print("     " + f)
-        failed += bool(failures)
-    return 1 if failed else 0
+    return run_cases([(case["name"], lambda case=case: check(binaries, case)) for case in CASES])
 
 
 if __name__ == "__main__":

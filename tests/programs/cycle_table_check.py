@@ -22,6 +22,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from case_report import run_cases  # noqa: E402
 from cycle_count_check import induced_cycles  # noqa: E402
 
 PARAMETERS = "N = 5\nv_a = 1\nv_b = 1\nl_a = 0.5\nl_b = 0.75\nl_bound = 1\nl_linker = 1\n"
@@ -163,19 +164,10 @@ def bounded(netcycles):
 
 def main():
     netcycles = os.path.realpath(sys.argv[1])
-    failed = 0
-    failures = bounded(netcycles)
-    print(("ok   " if not failures else "FAIL ") + "bounded-run")
-    for f in failures:
-        print("     " + f)
-    failed += bool(failures)
-    for name, pairs, exact, brute_force in families(random.Random(17)):
-        failures = check(netcycles, name, pairs, exact, brute_force)
-        print(("ok   " if not failures else "FAIL ") + name)
-        for f in failures:
-            print("     " + f)
-        failed += bool(failures)
-    return 1 if failed else 0
+    cases = [("bounded-run", lambda: bounded(netcycles))]
+    cases += [(name, lambda n=name, p=pairs, e=exact, b=brute_force: check(netcycles, n, p, e, b))
+              for name, pairs, exact, brute_force in families(random.Random(17))]
+    return run_cases(cases)
 
 
 if __name__ == "__main__":

@@ -18,6 +18,8 @@ import sys
 import tempfile
 import time
 
+from case_report import run_cases
+
 PARAMETERS = "N = 1\nv_a = 1\nv_b = 1\nl_a = 1\nl_b = 1\nl_bound = 1\nl_linker = 1\n"
 
 
@@ -34,6 +36,17 @@ def grid(side):
     return "\n".join(lines) + "\n#\n"
 
 
+def stop_with(proc, signal_number, timeout):
+    """Sends the signal and waits for the run to end: (stdout, stderr), or
+    None when it did not stop in time."""
+    os.kill(proc.pid, signal_number)
+    try:
+        return proc.communicate(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        return None
+
+
 def ends_in_whole_lines(data):
     return data == b"" or data.endswith(b"\n")
 
@@ -48,12 +61,10 @@ def reading_a_slow_pipe(netreduce, signal_number):
         proc.stdin.write("".join(f"p{i} p{i + 1}\n" for i in range(edges)).encode())
         proc.stdin.flush()
         time.sleep(1.0)  # it has read every pair and waits for more
-        os.kill(proc.pid, signal_number)
-        try:
-            _, err = proc.communicate(timeout=10)
-        except subprocess.TimeoutExpired:
-            proc.kill()
+        stopped = stop_with(proc, signal_number, 10)
+        if stopped is None:
             return ["did not stop"]
+        _, err = stopped
         with open(os.path.join(cwd, "TRACE"), "rb") as f:
             trace = f.read()
         with open(os.path.join(cwd, "REDUCED"), "rb") as f:
@@ -91,12 +102,10 @@ def searching(netcycles, signal_number, table_and_summary=False):
                 proc.kill()
                 return ["no line reached CYCLE_LENGTHS"]
             time.sleep(0.02)
-        os.kill(proc.pid, signal_number)
-        try:
-            out, err = proc.communicate(timeout=60)
-        except subprocess.TimeoutExpired:
-            proc.kill()
+        stopped = stop_with(proc, signal_number, 60)
+        if stopped is None:
             return ["did not stop"]
+        out, err = stopped
         with open(os.path.join(cwd, "TRACE"), "rb") as f:
             trace = f.read()
         with open(lengths_path, "rb") as f:
@@ -212,14 +221,7 @@ def main():
                   lambda: searching(netcycles, signal.SIGTERM, table_and_summary=True)))
     cases.append(("netcycles-terminal-hint", lambda: terminal_hint(netcycles)))
     cases.append(("netcycles-progress-line", lambda: progress_line(netcycles)))
-    failed = 0
-    for name, case in cases:
-        failures = case()
-        print(("ok   " if not failures else "FAIL ") + name)
-        for f in failures:
-            print("     " + f)
-        failed += bool(failures)
-    return 1 if failed else 0
+    return run_cases(cases)
 
 
 if __name__ == "__main__":
