@@ -71,16 +71,16 @@ run_summary summary;
 
 progress_line status_line;
 
+std::string start_points_measured() {
+  return grouped(PROGRESS.start_points_measured) + " of " + grouped(POINTS_READ) + " start points";
+}
+
 std::string status_text() {
   struct stat info {};
   const long long trace_size = ::fstat(trace.descriptor(), &info) == 0 ? info.st_size : 0;
-  return std::string(PROGRAM_NAME) + ": " + grouped(PROGRESS.start_points_measured) + " of " +
-         grouped(POINTS_READ) + " start points, " + grouped(PROGRESS.cycles_measured) +
-         " cycles kept, " + trace.file_name() + " " + size_text(trace_size);
-}
-
-std::string start_points_measured() {
-  return grouped(PROGRESS.start_points_measured) + " of " + grouped(POINTS_READ) + " start points";
+  return std::string(PROGRAM_NAME) + ": " + start_points_measured() + ", " +
+         grouped(PROGRESS.cycles_measured) + " cycles kept, " + trace.file_name() + " " +
+         size_text(trace_size);
 }
 
 void print_distribution(const std::string& heading) {
@@ -100,10 +100,6 @@ std::string keep_whole_start_points(const std::string& why) {
     summary.write(false, why.c_str(), PROGRESS.start_points_measured, length, MAX_LENGTH + 1);
   print_distribution("Cycle length distribution (partial: " + why + " after " +
                      start_points_measured() + ");");
-  trace.flush();
-  lengths.flush();
-  if (CYCLE_TABLE != nullptr) table.file().flush();
-  std::cout.flush();
   const long long cycles = PROGRESS.cycles_measured;
   const std::string held = cycles == 0   ? "no cycle"
                            : cycles == 1 ? "the one cycle found from them"
@@ -115,8 +111,6 @@ std::string files_so_far() {
   status_line.finish();
   switch (current_stage) {
     case stage::reading:
-      trace.flush();
-      lengths.flush();
       return "while reading the network; " + trace.file_name() + " and " + lengths.file_name() +
              " are empty";
     case stage::searching: {
@@ -126,7 +120,6 @@ std::string files_so_far() {
     case stage::done:
       break;
   }
-  std::cout.flush();
   return "while printing the distribution; " + lengths.file_name() + " and " + trace.file_name() +
          " are complete";
 }
@@ -147,7 +140,6 @@ void report_out_of_memory() {
       what = "while printing the distribution";
       break;
   }
-  std::cout.flush();
   std::cerr << PROGRAM_NAME << ": out of memory " << what << "\n";
 }
 
@@ -224,7 +216,6 @@ void report_paths_cut() {
   const std::string paths = PATHS_CUT == 1 ? "1 path" : grouped(PATHS_CUT) + " paths";
   const std::string larger =
       "cycles of more than " + std::to_string(PATH_LIMIT) + " points are not counted";
-  std::cout.flush();
   if (!LIMIT_LINES)
     std::cerr << PROGRAM_NAME << ": the search cut " << paths << " that could not close within "
               << PATH_LIMIT << " points: " << larger << "\n";

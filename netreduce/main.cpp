@@ -46,9 +46,6 @@ enum class stage { reading, passes, reporting, done };
 stage current_stage = stage::reading;
 
 std::string files_so_far() {
-  trace.flush();
-  reduced.flush();
-  std::cout.flush();
   const std::string name = reduced.file_name();
   switch (current_stage) {
     case stage::reading:
@@ -83,7 +80,6 @@ std::string where_memory_ran_out() {
 }
 
 void report_out_of_memory() {
-  std::cout.flush();
   std::cerr << PROGRAM_NAME << ": out of memory " << where_memory_ran_out() << "\n";
 }
 
