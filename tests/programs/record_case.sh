@@ -13,7 +13,9 @@ if [[ -f $case_dir/stdin.sh ]]; then bash "$case_dir/stdin.sh" >"$run_dir/.stdin
 elif [[ -f $case_dir/stdin ]]; then cp "$case_dir/stdin" "$run_dir/.stdin"
 else : >"$run_dir/.stdin"; fi
 set +e
-(cd "$run_dir" && "$program" <.stdin >.stdout 2>.stderr)
+args=()
+[[ -f $case_dir/args ]] && mapfile -t args <"$case_dir/args"
+(cd "$run_dir" && "$program" "${args[@]}" <.stdin >.stdout 2>.stderr)
 status=$?
 set -e
 mkdir -p "$case_dir/expected/files"

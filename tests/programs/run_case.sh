@@ -5,6 +5,7 @@
 # A case folder holds:
 #   stdin            the standard input (or stdin.sh, a script that prints it)
 #   PARAMETERS       optional; copied into the run directory
+#   args             optional; the command line's arguments, one a line
 #   expected/stdout  exact standard output (or stdout.sha256, by checksum)
 #   expected/status  exit status (0 when absent)
 #   expected/stderr  exact standard error (empty when absent)
@@ -29,7 +30,9 @@ else
   : >"$run_dir/.stdin"
 fi
 
-(cd "$run_dir" && "$program" <.stdin >.stdout 2>.stderr)
+args=()
+[[ -f $case_dir/args ]] && mapfile -t args <"$case_dir/args"
+(cd "$run_dir" && "$program" "${args[@]}" <.stdin >.stdout 2>.stderr)
 status=$?
 
 expected_status=0
