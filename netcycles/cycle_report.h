@@ -20,9 +20,7 @@
 // How far the search and the census have come, for the messages of a run
 // cut short.
 struct search_progress {
-  int start_points_begun = 0;
   int start_points_measured = 0;
-  bool census_started = false;
   long long cycles_measured = 0;
 };
 extern search_progress PROGRESS;
@@ -31,7 +29,6 @@ template <class T>
 void write_begin_lines(int s, setlib::setmanager<T>& manager) {
   // Between start points every line is whole.
   stop_if_requested();
-  ++PROGRESS.start_points_begun;
   trace << "BEGIN cycle from ";
   print_point(trace, s, manager);
   trace << std::endl;
@@ -59,7 +56,6 @@ class start_point_census {
   // their words back already; it is emptied.
   template <class T>
   void take(int s, setlib::setmanager<T>& manager, settled_cycles* settled = nullptr) {
-    PROGRESS.census_started = true;
     for (const setlib::setid cycle : setlib::setids_of(S_SET[s], manager)) {
       int size = 0;
       const int* points = settled != nullptr ? settled->points_of(cycle.slot, size) : nullptr;

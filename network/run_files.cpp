@@ -37,6 +37,7 @@ bool usable_directory(const program_usage& usage, const std::string& directory) 
 bool open_network_input(const program_usage& usage, const std::string& file, input_source& source) {
   if (file.empty() || file == "-") {
     source = {0, "standard input"};
+    NETWORK_FROM_TERMINAL = ::isatty(0) != 0;
     return true;
   }
   const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
@@ -78,8 +79,7 @@ bool inputs_are_not_outputs(const program_usage& usage, const std::vector<input_
 }
 
 void hint_if_terminal(const program_usage& usage, const input_source& source) {
-  if (source.fd != 0 || !::isatty(0)) return;
-  NETWORK_FROM_TERMINAL = true;
+  if (source.fd != 0 || !NETWORK_FROM_TERMINAL) return;
   std::cerr << usage.name
             << ": reading the network from the terminal; end it with a line \"#\" or Ctrl-D\n";
 }

@@ -22,8 +22,9 @@ struct input_source {
   std::string what;  // "standard input" or the file's name, for messages
 };
 
-// Opens the network file `file` ("" or "-": standard input). On failure
-// writes "cannot open FILE: reason" and returns false.
+// Opens the network file `file` ("" or "-": standard input, read so that
+// a line "#" ends it when it is a terminal). On failure writes "cannot open
+// FILE: reason" and returns false.
 bool open_network_input(const program_usage& usage, const std::string& file, input_source& source);
 
 // True when none of `inputs` (open descriptors; -1 entries are skipped) is
@@ -33,8 +34,7 @@ bool inputs_are_not_outputs(const program_usage& usage, const std::vector<input_
                             const std::vector<std::string>& outputs);
 
 // When the network comes from a terminal, says how to end it, so that a run
-// started without its input redirected does not wait in silence, and lets
-// a line "#" end it.
+// started without its input redirected does not wait in silence.
 void hint_if_terminal(const program_usage& usage, const input_source& source);
 
 #endif
