@@ -12,7 +12,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <iostream>
 #include <new>
 #include <utility>
@@ -27,17 +26,19 @@ namespace detail {
 // run came. Called after the library's own message, before the exit.
 inline void (*out_of_memory_report)() = nullptr;
 
-inline void report_if_out_of_memory(const char* message) {
-  if (out_of_memory_report != nullptr && std::strstr(message, "Out of memory") != nullptr)
-    out_of_memory_report();
-}
-
 // Fatal stops end the process through a normal exit so that open file
 // streams are flushed on the way out.
 [[noreturn]] inline void fatal_stdout(const char* message) {
   std::cout << message;
   std::cout.flush();
-  report_if_out_of_memory(message);
+  std::exit(1);
+}
+
+// The same when memory ran out, with the program's word after the message.
+[[noreturn]] inline void fatal_out_of_memory_stdout(const char* message) {
+  std::cout << message;
+  std::cout.flush();
+  if (out_of_memory_report != nullptr) out_of_memory_report();
   std::exit(1);
 }
 
@@ -54,7 +55,8 @@ class dynamicarray {
     // records of a grown table never use theirs.
     if (n == 1) return;
     if (!obtain(n, data))
-      detail::fatal_stdout("\n__dynamicarray::dynamicarray(int):\n\tFATAL ERROR! Out of memory!\n");
+      detail::fatal_out_of_memory_stdout(
+          "\n__dynamicarray::dynamicarray(int):\n\tFATAL ERROR! Out of memory!\n");
   }
 
   dynamicarray(const dynamicarray& other) { copyd(other); }
@@ -154,7 +156,7 @@ class dynamicarray {
     if (!obtain(capacity, data) ||
         (other.allocated != nullptr && !obtain_bookkeeping(capacity, allocated, free_slots))) {
       release();
-      detail::fatal_stdout(
+      detail::fatal_out_of_memory_stdout(
           "\n__dynamicarray::copyd(const dynamicarray &):\n\tFATAL ERROR! Out of memory!\n");
     }
     for (int i = 0; i < capacity; ++i) data[i] = other.data[i];
@@ -204,7 +206,7 @@ class dynamicarray {
   // Writes out the flags and the stack that the ordered state implies.
   void write_out_bookkeeping() {
     if (!obtain_bookkeeping(capacity, allocated, free_slots))
-      detail::fatal_stdout(
+      detail::fatal_out_of_memory_stdout(
           "\n__dynamicarray::destroy_entry(int):\n\tFATAL ERROR! Out of memory!\n");
     const int used = capacity - top;
     for (int i = 0; i < capacity; ++i) allocated[i] = i < used ? 1 : 0;
@@ -224,7 +226,8 @@ class dynamicarray {
         (allocated != nullptr &&
          !obtain_bookkeeping(new_capacity, new_allocated, new_free_slots))) {
       delete[] new_data;
-      detail::fatal_stdout("\n__dynamicarray::expand():\n\tFATAL ERROR! Out of memory!\n");
+      detail::fatal_out_of_memory_stdout(
+          "\n__dynamicarray::expand():\n\tFATAL ERROR! Out of memory!\n");
     }
     for (int i = 0; i < old_capacity; ++i) new_data[i] = std::move(data[i]);
     const bool ordered = allocated == nullptr;
@@ -253,7 +256,8 @@ class dynamicarray {
   // The storage of a one-slot array, as the constructor would have made it.
   void materialize() {
     if (!obtain(1, data))
-      detail::fatal_stdout("\n__dynamicarray::dynamicarray(int):\n\tFATAL ERROR! Out of memory!\n");
+      detail::fatal_out_of_memory_stdout(
+          "\n__dynamicarray::dynamicarray(int):\n\tFATAL ERROR! Out of memory!\n");
   }
 
   void check_access(int which) const {

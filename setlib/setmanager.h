@@ -21,7 +21,14 @@ namespace detail {
 [[noreturn]] inline void fatal_stderr(const char* header, const char* message) {
   std::cerr << header << message;
   std::cerr.flush();
-  report_if_out_of_memory(message);
+  std::exit(1);
+}
+
+// The same when memory ran out, with the program's word after the message.
+[[noreturn]] inline void fatal_out_of_memory_stderr(const char* header, const char* message) {
+  std::cerr << header << message;
+  std::cerr.flush();
+  if (out_of_memory_report != nullptr) out_of_memory_report();
   std::exit(1);
 }
 
@@ -335,7 +342,7 @@ int setmanager<T>::add_to_universe(T elem) {
     universe[position] = elem;
     if (hashed_lookup) lookup.insert(elem, position);
   } catch (const std::bad_alloc&) {
-    detail::fatal_stderr(header, "FATAL ERROR! Out of memory! Element not added.\n");
+    detail::fatal_out_of_memory_stderr(header, "FATAL ERROR! Out of memory! Element not added.\n");
   }
   const int index = universe_size;
   ++universe_size;
@@ -415,7 +422,8 @@ int setmanager<T>::get_set_indices(int*& out, setid s) {
   const int cardinality = record.cardinality;
   int* result = new (std::nothrow) int[cardinality];
   if (result == nullptr)
-    detail::fatal_stderr(header, "FATAL ERROR! Out of memory! Can not get set indices!\n");
+    detail::fatal_out_of_memory_stderr(header,
+                                       "FATAL ERROR! Out of memory! Can not get set indices!\n");
   out = result;
   int k = 0;
   for (int p = 0; k < cardinality; ++p) {
@@ -441,7 +449,8 @@ int setmanager<T>::get_set_elements(T*& out, setid s) {
   const int cardinality = record.cardinality;
   T* result = new (std::nothrow) T[cardinality];
   if (result == nullptr)
-    detail::fatal_stderr(header, "FATAL ERROR! Out of memory! Can not get set elements!\n");
+    detail::fatal_out_of_memory_stderr(header,
+                                       "FATAL ERROR! Out of memory! Can not get set elements!\n");
   out = result;
   int k = 0;
   try {
@@ -453,7 +462,8 @@ int setmanager<T>::get_set_elements(T*& out, setid s) {
       }
     }
   } catch (const std::bad_alloc&) {
-    detail::fatal_stderr(header, "FATAL ERROR! Out of memory! Can not get set elements!\n");
+    detail::fatal_out_of_memory_stderr(header,
+                                       "FATAL ERROR! Out of memory! Can not get set elements!\n");
   }
   return k;
 }
@@ -510,7 +520,7 @@ int setmanager<T>::get_col_setids(setid*& out, colid c) {
   const std::size_t room = static_cast<std::size_t>(record.nwords) * INT_BITS;
   setid* result = new (std::nothrow) setid[room];
   if (result == nullptr)
-    detail::fatal_stderr(header, "FATAL ERROR! Out of memory! Can not get setids!\n");
+    detail::fatal_out_of_memory_stderr(header, "FATAL ERROR! Out of memory! Can not get setids!\n");
   out = result;
   int k = 0;
   for (int p = 0; p < record.nwords; ++p) {
