@@ -17,6 +17,7 @@
 #include "netcycles/output_names.h"
 #include "netcycles/parameters.h"
 #include "netcycles/run_summary.h"
+#include "network/count_text.h"
 #include "network/initial_report.h"
 #include "network/input_file.h"
 #include "network/interrupts.h"

@@ -9,6 +9,7 @@
 #include "netreduce/reduced_network.h"
 #include "netreduce/reduction_driver.h"
 #include "netreduce/subsumption.h"
+#include "network/count_text.h"
 #include "network/initial_report.h"
 #include "network/interrupts.h"
 #include "network/output_buffering.h"

@@ -43,10 +43,3 @@ void stop_for_signal() {
   std::cerr.flush();
   std::exit(128 + signal_number);
 }
-
-std::string grouped(long long value) {
-  std::string digits = std::to_string(value < 0 ? -value : value);
-  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3)
-    digits.insert(static_cast<std::size_t>(at), ",");
-  return value < 0 ? "-" + digits : digits;
-}

@@ -38,7 +38,4 @@ inline void stop_if_requested() {
   if (PERIODIC_WORK != nullptr && (++PERIODIC_COUNT & 0x3fffu) == 0) PERIODIC_WORK();
 }
 
-// 1234567 as "1,234,567", for counts in messages.
-std::string grouped(long long value);
-
 #endif

@@ -28,10 +28,4 @@ class progress_line {
 // The seconds since some fixed point, for the line's timing.
 double monotonic_seconds();
 
-// 95 seconds as "1:35", an hour and more as "1:02:03".
-std::string elapsed_text(double seconds);
-
-// 1234567 bytes as "1.2 MB".
-std::string size_text(long long bytes);
-
 #endif
