@@ -71,10 +71,15 @@ class cycle_index {
   // destroyed in ascending slot and it is kept; or, when a member lies
   // inside it, it is dropped. A dropped cycle is never made into a set at
   // all: creating a set and destroying it at once leaves every later slot
-  // as it was.
-  template <class T>
-  void offer(const int* path, int size, std::uint64_t hash, bool has_chord,
-             std::vector<char>& in_cycle, setlib::setmanager<T>& manager) {
+  // as it was. Returns the slot of the kept cycle's set, -1 when it is
+  // dropped; replaced() then lists the members it replaced.
+  template <class Manager>
+  int offer(const int* path, int size, std::uint64_t hash, bool has_chord,
+            std::vector<char>& in_cycle, Manager& manager) {
+    // A cycle with chords whose last point comes first among the start's
+    // neighbours holds a member (see holds_member_inside), so no member
+    // holds it: members never hold one another.
+    if (has_chord && path[size - 1] < path[1]) return -1;
     // Members that contain the cycle: an equal one, or chorded ones.
     std::vector<int>& containing = scratch_slots;
     containing.clear();
@@ -89,7 +94,7 @@ class cycle_index {
       });
     const bool keep =
         !containing.empty() || !has_chord || !holds_member_inside(path, size, in_cycle, manager);
-    if (!keep) return;
+    if (!keep) return -1;
 
     const setlib::setid cycle = manager.create_set();
     for (int k = 0; k < size; ++k) manager.add_index_to_set(path[k], cycle);
@@ -110,23 +115,26 @@ class cycle_index {
       manager.release_storage(cycle);
     }
     // The second copy of a chordless cycle: no later offer equals it.
-    if (chords_in_scan_order && !has_chord && equal >= 0) return;
+    if (chords_in_scan_order && !has_chord && equal >= 0) return cycle.slot;
     remember(cycle.slot, hash, pair_key(path, size), has_chord, offered_bits);
+    return cycle.slot;
   }
+
+  // The slots of the members that the last kept cycle replaced, ascending.
+  const std::vector<int>& replaced() const { return scratch_slots; }
 
   // The members kept as point lists, for the census.
   settled_cycles& settled_members() { return settled; }
 
  private:
-  template <class T>
-  setlib::setid id(int slot, setlib::setmanager<T>& manager) const {
+  template <class Manager>
+  setlib::setid id(int slot, Manager& manager) const {
     return setlib::setid{slot, manager.get_univ_id()};
   }
 
   // Whether the member in `slot` lies inside the cycle flagged in `in_cycle`.
-  template <class T>
-  bool inside_cycle(int slot, const std::vector<char>& in_cycle,
-                    setlib::setmanager<T>& manager) const {
+  template <class Manager>
+  bool inside_cycle(int slot, const std::vector<char>& in_cycle, Manager& manager) const {
     if ((bits_of_slot[slot] & ~offered_bits) != 0) return false;
     int listed = 0;
     if (const int* points = settled.points_of(slot, listed)) {
@@ -140,16 +148,16 @@ class cycle_index {
   }
 
   // The member's number of points, from its list where it has one.
-  template <class T>
-  int member_size(int slot, setlib::setmanager<T>& manager) const {
+  template <class Manager>
+  int member_size(int slot, Manager& manager) const {
     int listed = 0;
     if (settled.points_of(slot, listed) != nullptr) return listed;
     return manager.get_set_cardinality(id(slot, manager));
   }
 
   // Whether the member in `slot` holds every point of the cycle.
-  template <class T>
-  bool contains_cycle(int slot, const int* path, int size, setlib::setmanager<T>& manager) const {
+  template <class Manager>
+  bool contains_cycle(int slot, const int* path, int size, Manager& manager) const {
     const setlib::setid member = id(slot, manager);
     if (manager.get_set_cardinality(member) < size) return false;
     for (int k = 0; k < size; ++k)
@@ -157,9 +165,9 @@ class cycle_index {
     return true;
   }
 
-  template <class T>
+  template <class Manager>
   int find_equal(int size, std::uint64_t hash, const std::vector<char>& in_cycle,
-                 setlib::setmanager<T>& manager) const {
+                 Manager& manager) const {
     int equal = -1;
     by_hash.any_of(hash, [&](int slot) {
       if (member_size(slot, manager) != size || !inside_cycle(slot, in_cycle, manager))
@@ -227,9 +235,9 @@ class cycle_index {
   // Whether a member lies strictly inside the chorded cycle: a chorded
   // member, or a chordless one, which is an induced path between the two
   // neighbours of the start point in the cycle, closed through the start.
-  template <class T>
+  template <class Manager>
   bool holds_member_inside(const int* path, int size, std::vector<char>& in_cycle,
-                           setlib::setmanager<T>& manager) {
+                           Manager& manager) {
     // The points of the cycle other than the start hold an induced path Q
     // from its last point to its second; the start closes Q into a
     // chordless cycle. When the last point comes first among the start's
@@ -262,9 +270,9 @@ class cycle_index {
   // Lists the induced paths from path[1] to path[size - 1] among the
   // cycle's points other than the start, and looks each closed cycle up
   // among the members. 1 found, 0 none, -1 over budget.
-  template <class T>
-  int find_induced_path(const int* path, int size, std::vector<char>& in_cycle,
-                        setlib::setmanager<T>& manager, int budget, int& steps) {
+  template <class Manager>
+  int find_induced_path(const int* path, int size, std::vector<char>& in_cycle, Manager& manager,
+                        int budget, int& steps) {
     const int start = path[0];
     const int from = path[1];
     const int to = path[size - 1];
@@ -332,9 +340,8 @@ class cycle_index {
   // Whether a member is the closed route: the start, the route and `to`,
   // `size` points with the given hash. Such a member has every point on
   // the route or at its ends.
-  template <class T>
-  bool closes_a_member(std::uint64_t hash, int size, int to, int start,
-                       setlib::setmanager<T>& manager) {
+  template <class Manager>
+  bool closes_a_member(std::uint64_t hash, int size, int to, int start, Manager& manager) {
     return by_hash.any_of(hash, [&](int slot) {
       const setlib::setid member = id(slot, manager);
       if (manager.get_set_cardinality(member) != size) return false;

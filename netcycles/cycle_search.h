@@ -6,10 +6,36 @@
 #ifndef NETCYCLES_CYCLE_SEARCH_H
 #define NETCYCLES_CYCLE_SEARCH_H
 
+#include <memory>
+#include <vector>
+
 #include "netcycles/fast_search.h"
 #include "netcycles/literal_search.h"
+#include "netcycles/parallel_search.h"
 #include "network/build_variants.h"
 #include "setlib/setmanager.h"
+
+// The fast search, on SEARCH_THREADS threads where there are more than one.
+template <class T>
+int chordless_cycles_fast(setlib::setid points, int* length, std::ostream& measurement_lines,
+                          setlib::setmanager<T>& manager) {
+  const int n = manager.get_universe_size();
+  compact_adjacency graph;
+  graph.build(manager, n, [](int v) { return POINT[v].NBHD; });
+  std::vector<int> starts;
+  manager.for_each_index(points, [&](int s) { starts.push_back(s); });
+  start_point_census census(length, measurement_lines, manager);
+  if (SEARCH_THREADS > 1 &&
+      chordless_cycles_parallel(graph, starts, SEARCH_THREADS, census, manager))
+    return census.largest();
+  // Large arrays: kept off the stack.
+  const std::unique_ptr<fast_cycle_search> search(new fast_cycle_search(graph, n));
+  for (const int s : starts) {
+    search->search_from(s, manager);
+    census.take(s, manager, &search->settled());
+  }
+  return census.largest();
+}
 
 // Adds 1 to length[k] for every kept cycle of k points and returns the
 // largest k, 0 when no cycle is kept. Each start point's cycles are

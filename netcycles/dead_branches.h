@@ -75,6 +75,9 @@ class dead_branch_pruner {
 
   // Whether the region test for the next branch is worth its walk now.
   bool test_now() { return rate.test_now(); }
+  // Forgets what the tests have paid so far, so that a branch searched
+  // from here decides as it would on its own.
+  void restart_rate() { rate = region_test_rate(); }
 
   // Whether no path through w, after the path's `depth` points, can pass
   // the path limit: too few points are left, or the paths from w are too short.
@@ -97,7 +100,7 @@ class dead_branch_pruner {
     const bool no_limit = limit_free(w, depth);
     if (marked_dead(w, depth) && (dead_sized[w] || no_limit)) return false;
     // At depth 1, w is the processed second point itself.
-    const bool can_close = depth >= 2 && !live.processed(CYCLE_SEQ[2]);
+    const bool can_close = depth >= 2 && !live.processed(path.at(2));
     if (!can_close && no_limit) return false;
     // Where the limit cannot be passed, points whose closings would all be
     // dropped (see closes_only_larger) are as good as blocked. Otherwise the
@@ -234,7 +237,7 @@ class dead_branch_pruner {
       if (!path.on_path(*x)) continue;
       const int j = path.position(*x);
       if (j < 2) continue;
-      const int next = j < depth ? CYCLE_SEQ[j + 1] : w;
+      const int next = j < depth ? path.at(j + 1) : w;
       if (v < next) return j + 1;
     }
     return 0;
@@ -243,7 +246,7 @@ class dead_branch_pruner {
   // Unprocessed points off the path of `depth` points. Of the path, only
   // the point at position 2 can be processed.
   int unprocessed_off_path(int depth) const {
-    return live.unprocessed() - depth + (depth >= 2 && live.processed(CYCLE_SEQ[2]) ? 1 : 0);
+    return live.unprocessed() - depth + (depth >= 2 && live.processed(path.at(2)) ? 1 : 0);
   }
 
   // Whether more than `most` points are reachable from w avoiding the path

@@ -26,6 +26,35 @@
 #include "network/points.h"
 #include "setlib/setmanager.h"
 
+// Where a run's searches split into tasks that can run side by side: each
+// start point's paths are grouped by their first `split_depth` points (2:
+// by the second point; 3: by the second and third). A start point of many
+// neighbours has enough groups of two.
+inline int split_depth(const compact_adjacency& graph, int s) {
+  return PATH_LIMIT < 3 || graph.end(s) - graph.begin(s) > 16 ? 2 : 3;
+}
+
+// What a search does with what it finds, for a search that runs alone:
+// closed paths go to the collection index at once, limit lines to TRACE.
+template <class T>
+struct serial_findings {
+  cycle_index& index;
+  setlib::setmanager<T>& manager;
+
+  void offer(const int* points, int size, std::uint64_t hash, bool has_chord,
+             std::vector<char>& marks) {
+    index.offer(points, size, hash, has_chord, marks, manager);
+  }
+  void limit(const std::vector<int>& points) { write_limit_lines(points, manager); }
+  void cut() { ++PATHS_CUT; }
+  // A stop drops this start point's unfinished search; every line
+  // written so far is whole.
+  bool stopping() {
+    stop_if_requested();
+    return false;
+  }
+};
+
 class fast_cycle_search {
  public:
   fast_cycle_search(const compact_adjacency& graph, int n)
@@ -48,40 +77,117 @@ class fast_cycle_search {
     const setlib::setid cycle_prefix = manager.create_set();
     manager.add_index_to_set(s, cycle_prefix);
     write_begin_lines(s, manager);
-    path.mark_start_neighbours(s, true);
-    if (!LIMIT_LINES) {
-      distance.measure_from(s, PATH_LIMIT);
-      pruner.bound_by(&distance);
-    }
+    begin_start_point(s);
+    // Under a ring-size bound the paths that a search cuts are counted,
+    // and how many it meets depends on the branches that pruning leaves
+    // out. So the branches are pruned as a run split into tasks prunes
+    // them, whatever the number of threads: nothing above a task's first
+    // points, and each task as if searched on its own.
+    const int boundary = LIMIT_LINES ? 0 : split_depth(graph, s);
+    serial_findings<T> findings{index, manager};
     path.push(s, 1);
     for (const int* u = graph.begin(s); u != graph.end(s); ++u) {
       // Through a processed second point no closing keeps a set; such a
       // branch matters only if it can pass the path limit.
-      if (PRUNE_DEAD_BRANCHES && live.processed(*u) && !pruner.may_matter(*u, 1)) continue;
+      if (PRUNE_DEAD_BRANCHES && boundary == 0 && live.processed(*u) && !pruner.may_matter(*u, 1))
+        continue;
+      if (boundary == 2) start_task_here(1);
       path.push(*u, 2);
-      search_from_second_point(s, manager);
+      follow(s, 2, boundary, findings);
     }
     path.pop(1);
-    path.mark_start_neighbours(s, false);
-    live.mark_processed(s);
+    end_start_point(s);
     manager.add_index_to_set(s, PROCESSED_NODES);
   }
 
   // The collection's members that the index keeps as point lists.
   settled_cycles& settled() { return index.settled_members(); }
 
+  // For searches split into tasks: readies the search for the start point
+  // s, once every point below s has had its search (start points come in
+  // ascending order).
+  void prepare_for(int s) {
+    if (s == prepared) return;
+    if (prepared >= 0) path.mark_start_neighbours(prepared, false);
+    for (; next_unprocessed < s; ++next_unprocessed) live.mark_processed(next_unprocessed);
+    begin_start_point(s);
+    prepared = s;
+  }
+
+  // Follows every path from s that begins with prefix[0..length) (s
+  // first), as the search from s alone would, handing what it finds to
+  // `findings`. Returns false when findings.stopping() cut it short.
+  template <class Findings>
+  bool follow_task(int s, const int* prefix, int length, Findings& findings) {
+    prepare_for(s);
+    for (int k = 0; k < length; ++k) path.push(prefix[k], k + 1);
+    if (!LIMIT_LINES) pruner.restart_rate();
+    const bool whole = follow(s, length, 0, findings);
+    for (int k = length - 1; k >= 1; --k) path.pop(k);
+    return whole;
+  }
+
+  // The tasks of the start point s: the first points of each group of
+  // its paths, split_depth a task, in the order that the search from s
+  // meets them. Paths cut before they reach a task are counted in `cuts`.
+  int split_into_tasks(int s, std::vector<int>& prefixes, long long& cuts) {
+    prepare_for(s);
+    const int depth = split_depth(graph, s);
+    for (const int* u = graph.begin(s); u != graph.end(s); ++u) {
+      if (depth == 2) {
+        prefixes.insert(prefixes.end(), {s, *u});
+        continue;
+      }
+      // The scan of the second point's neighbours, as follow() makes it.
+      for (const int* w = live.first_live(*u); w != graph.end(*u); ++w) {
+        if (live.processed(*w) || *w == s) continue;
+        if (*w == *u) break;
+        if (!LIMIT_LINES && 2 + distance.to_start(*w) > PATH_LIMIT) {
+          ++cuts;
+          continue;
+        }
+        prefixes.insert(prefixes.end(), {s, *u, *w});
+      }
+    }
+    return depth;
+  }
+
+  cycle_index& collection_index() { return index; }
+
  private:
-  // Follows every path from the start point s through its neighbour at
-  // position 2, as the literal recursion does.
-  template <class T>
-  void search_from_second_point(int s, setlib::setmanager<T>& manager) {
+  void begin_start_point(int s) {
+    path.mark_start_neighbours(s, true);
+    if (!LIMIT_LINES) {
+      distance.measure_from(s, PATH_LIMIT);
+      pruner.bound_by(&distance);
+    }
+  }
+  void end_start_point(int s) {
+    path.mark_start_neighbours(s, false);
+    live.mark_processed(s);
+  }
+
+  // A task begins below the path's first k points: the pruning's state is
+  // what it would be for that task alone.
+  void start_task_here(int k) {
+    pruner.restart_rate();
+    path.renumber(k);
+  }
+
+  // Follows every path from the start point s that extends the path of
+  // `from` points, as the literal recursion does. Above `boundary` points
+  // (0: none) nothing is pruned, and a branch that reaches it starts as a
+  // task of its own. Returns false when findings.stopping() said so.
+  template <class Findings>
+  bool follow(int s, int from, int boundary, Findings& findings) {
     // The depth from which every closing is dropped, 0 while none is known.
     int dropping_from = 0;
-    int depth = 2;
-    while (depth >= 2) {
-      // A stop drops this start point's unfinished search; every line
-      // written so far is whole.
-      stop_if_requested();
+    int depth = from;
+    while (depth >= from) {
+      if (findings.stopping()) {
+        for (; depth >= from; --depth) path.pop(depth);
+        return false;
+      }
       bool scan_ends = path.scan_done(depth);
       if (!scan_ends) {
         const int w = path.next_neighbour(depth);
@@ -89,31 +195,32 @@ class fast_cycle_search {
         if (w == s) {
           if (depth <= 2) continue;
           // Of the path, only the point at position 2 can be processed.
-          if (!live.processed(CYCLE_SEQ[2]) && dropping_from == 0)
-            index.offer(CYCLE_SEQ + 1, depth, path.hash(depth), path.has_chord(depth), path.marks(),
-                        manager);
+          if (!live.processed(path.at(2)) && dropping_from == 0)
+            findings.offer(path.points(), depth, path.hash(depth), path.has_chord(depth),
+                           path.marks());
           scan_ends = true;
-        } else if (w == CYCLE_SEQ[depth - 1]) {
+        } else if (w == path.at(depth - 1)) {
           continue;
         } else if (path.on_path(w)) {
           scan_ends = true;  // w is a chord end
         } else {
           if (depth + 1 > PATH_LIMIT) {
-            ++PATHS_CUT;
+            findings.cut();
             if (LIMIT_LINES) {
-              CYCLE_SEQ[depth + 1] = w;
               marked_points_ascending(path.marks(), w, limit_points);
-              write_limit_lines(limit_points, manager);
+              findings.limit(limit_points);
             }
             continue;
           }
           // Under a ring-size bound, a branch that cannot close within it
           // keeps no set.
           if (!LIMIT_LINES && depth + distance.to_start(w) > PATH_LIMIT) {
-            ++PATHS_CUT;
+            findings.cut();
             continue;
           }
-          if (PRUNE_DEAD_BRANCHES && !worth_entering(w, depth, dropping_from)) continue;
+          if (PRUNE_DEAD_BRANCHES && depth >= boundary && !worth_entering(w, depth, dropping_from))
+            continue;
+          if (depth + 1 == boundary) start_task_here(depth);
           ++depth;
           path.push(w, depth);
           continue;
@@ -123,6 +230,7 @@ class fast_cycle_search {
       path.pop(depth);
       --depth;
     }
+    return true;
   }
 
   // Whether the branch that puts w after the path's `depth` points can
@@ -150,24 +258,10 @@ class fast_cycle_search {
   cycle_index index;
   start_distance distance;
   std::vector<int> limit_points;  // a path that passes the limit, ascending
+  // Of a search split into tasks: the start point readied for, -1 before
+  // any, and the first point not yet marked processed.
+  int prepared = -1;
+  int next_unprocessed = 0;
 };
-
-template <class T>
-int chordless_cycles_fast(setlib::setid points, int* length, std::ostream& measurement_lines,
-                          setlib::setmanager<T>& manager) {
-  const int n = manager.get_universe_size();
-  compact_adjacency graph;
-  graph.build(manager, n, [](int v) { return POINT[v].NBHD; });
-  // Large arrays: kept off the stack.
-  const std::unique_ptr<fast_cycle_search> search(new fast_cycle_search(graph, n));
-  std::vector<int> starts;
-  manager.for_each_index(points, [&](int s) { starts.push_back(s); });
-  start_point_census census(length, measurement_lines, manager);
-  for (const int s : starts) {
-    search->search_from(s, manager);
-    census.take(s, manager, &search->settled());
-  }
-  return census.largest();
-}
 
 #endif

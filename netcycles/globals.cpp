@@ -16,6 +16,7 @@ int CYCLE_LENGTH = 0;
 int PATH_LIMIT = MAX_LENGTH;
 bool LIMIT_LINES = true;
 long long PATHS_CUT = 0;
+int SEARCH_THREADS = 1;
 setlib::setid PROCESSED_NODES;
 setlib::colid S_SET[kMaxPoints + 1];
 

@@ -1,9 +1,11 @@
 // netcycles: finds every chordless cycle of 3 to 1000 points, prints their
 // size distribution and writes the physical length of each.
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -50,6 +52,9 @@ const program_usage kUsage{
      {"max-length", 0, "K", "count only the cycles of at most K points (3 to 1000)"},
      {"cycles", 0, "FILE", "write the cycles, in ring order, to FILE (CSV)"},
      {"summary", 0, "FILE", "write a summary of the run to FILE (JSON)"},
+     {"threads", 0, "N",
+      "search on N threads (0: every core this run may use); the\n"
+      "output is that of one thread"},
      {"line-buffered", 0, nullptr, "write every line at once, one write a line"}},
     "The network is pairs of names, one pair a link, ended by a pair whose first name\n"
     "begins with #. TRACE and CYCLE_LENGTHS are written in the working directory (or\n"
@@ -58,6 +63,15 @@ const program_usage kUsage{
     "Exit status: 0 done; 1 a file could not be read or written, the network is too\n"
     "large, or memory ran out; 2 a bad command line, or an input that is also an\n"
     "output; 128+N stopped by signal N.\n"};
+
+constexpr int kMostThreads = 1024;
+
+int usable_cores() {
+  cpu_set_t cores;
+  CPU_ZERO(&cores);
+  if (::sched_getaffinity(0, sizeof cores, &cores) != 0) return 1;
+  return std::max(1, CPU_COUNT(&cores));
+}
 
 enum class stage { reading, searching, done };
 stage current_stage = stage::reading;
@@ -109,6 +123,7 @@ std::string keep_whole_start_points(const std::string& why) {
 }
 
 std::string files_so_far() {
+  halt_search_threads();
   status_line.finish();
   switch (current_stage) {
     case stage::reading:
@@ -126,6 +141,7 @@ std::string files_so_far() {
 }
 
 void report_out_of_memory() {
+  halt_search_threads();
   status_line.finish();
   std::string what;
   switch (current_stage) {
@@ -212,6 +228,20 @@ bool take_ring_size_bound(const command_line& args) {
   return true;
 }
 
+// --threads N: N threads search side by side; 0 takes as many as the
+// cores that this process may run on.
+bool take_thread_count(const command_line& args) {
+  if (!args.has("threads")) return true;
+  long count = 0;
+  if (!parse_bounded_int(args.value("threads"), 0, kMostThreads, count)) {
+    usage_error(kUsage, "option '--threads' needs a whole number from 0 to " +
+                            std::to_string(kMostThreads) + ", not '" + args.value("threads") + "'");
+    return false;
+  }
+  SEARCH_THREADS = count == 0 ? usable_cores() : static_cast<int>(count);
+  return true;
+}
+
 // The cycles that a run could not count, said where a terminal shows it.
 void report_paths_cut() {
   const std::string paths = PATHS_CUT == 1 ? "1 path" : grouped(PATHS_CUT) + " paths";
@@ -233,6 +263,7 @@ int main(int argc, char** argv) {
   if (run.exit_status >= 0) return run.exit_status;
   PATH_LIMIT = MAX_LENGTH;  // this build's, which a comparison build may set lower
   if (!take_ring_size_bound(run.args)) return 2;
+  if (!take_thread_count(run.args)) return 2;
   input_source parameter_file;
   if (!open_parameters(run, parameter_file)) return 2;
   const std::string trace_path = path_in(run.directory, "TRACE");

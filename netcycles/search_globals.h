@@ -20,6 +20,9 @@ extern bool LIMIT_LINES;
 // ring-size bound, also those cut sooner because they could not close
 // within it.
 extern long long PATHS_CUT;
+// Threads that search side by side (--threads); 1 searches on the main
+// thread alone.
+extern int SEARCH_THREADS;
 
 // Position 1 holds the start point, position CYCLE_LENGTH the last point of
 // the path; the point that breaks the limit is stored before the test.

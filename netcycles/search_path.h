@@ -1,6 +1,7 @@
 // The path of the fast search from one start point: which points lie on it
 // and where, what each prefix of it holds, and how far each position's
-// neighbour scan has come. The points themselves, in order, are CYCLE_SEQ.
+// neighbour scan has come. Each search has its own, so that searches can
+// run side by side.
 #ifndef NETCYCLES_SEARCH_PATH_H
 #define NETCYCLES_SEARCH_PATH_H
 
@@ -31,7 +32,7 @@ class search_path {
 
   // Puts v at position k of the path (1 for the start point).
   void push(int v, int k) {
-    CYCLE_SEQ[k] = v;
+    sequence[k] = v;
     on_path_marks[v] = 1;
     positions[v] = k;
     push_numbers[k] = ++pushes;
@@ -45,8 +46,18 @@ class search_path {
   }
   // Takes the point at position k off the path.
   void pop(int k) {
-    on_path_marks[CYCLE_SEQ[k]] = 0;
-    count_links(CYCLE_SEQ[k], -1);
+    on_path_marks[sequence[k]] = 0;
+    count_links(sequence[k], -1);
+  }
+
+  // The point at position k, 1 for the start.
+  int at(int k) const { return sequence[k]; }
+  // The points from position 1 on, in path order.
+  const int* points() const { return sequence + 1; }
+  // Gives the points at positions 1 to k new push numbers, as if they had
+  // just been pushed: marks that rest on their earlier pushes lapse.
+  void renumber(int k) {
+    for (int j = 1; j <= k; ++j) push_numbers[j] = ++pushes;
   }
 
   bool on_path(int v) const { return on_path_marks[v] != 0; }
@@ -90,6 +101,7 @@ class search_path {
   std::vector<int> positions;                 // of each point on the path
   std::vector<int> links_to_path_count;       // of each live point, to the points on the path
   std::vector<char> start_neighbours;         // of each point: 1 for the start point's neighbours
+  int sequence[MAX_LENGTH + 2] = {};          // the point at each position
   std::uint64_t hashes[MAX_LENGTH + 2] = {};  // of the first k points
   int chords[MAX_LENGTH + 2] = {};  // links among the first k points beyond the path's own
   std::uint64_t push_numbers[MAX_LENGTH + 2] = {};  // of the point at each position

@@ -1,0 +1,164 @@
+// The search on several threads, with the output of one. Each start
+// point's paths are split into tasks (split_into_tasks) that threads take
+// in order; the last thread to finish a start point's task offers that
+// start point's closed paths to a collection index of its own. The main
+// thread then replays each start point's outcome in ascending order:
+// creates and destroys its sets in the run's set manager in the order the
+// search alone would have, so that every slot, and with it the census
+// order, is as in a run on one thread, writes its search lines and takes
+// its census.
+#ifndef NETCYCLES_PARALLEL_SEARCH_H
+#define NETCYCLES_PARALLEL_SEARCH_H
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "netcycles/compact_adjacency.h"
+#include "netcycles/cycle_report.h"
+#include "netcycles/fast_search.h"
+#include "netcycles/limit_lines.h"
+#include "netcycles/search_globals.h"
+#include "netcycles/settled_cycles.h"
+#include "netcycles/task_findings.h"
+#include "network/points.h"
+#include "setlib/setmanager.h"
+
+// One start point's share of a split run.
+struct start_point_work {
+  int s = 0;
+  int depth = 0;              // points in each task's prefix
+  std::vector<int> prefixes;  // task k: prefixes[k * depth .. (k + 1) * depth)
+  std::vector<task_findings> findings;
+  long long cuts = 0;  // paths cut before they reached a task
+  std::atomic<int> tasks_left{0};
+  offer_groups groups;  // the closed paths of every task, once all are done
+  std::vector<group_outcome> group_outcomes;
+  std::atomic<int> groups_left{0};
+  start_point_outcome outcome;
+  bool ready = false;  // the outcome is complete; under the scheduler's lock
+  int tasks() const { return static_cast<int>(findings.size()); }
+};
+
+class task_scheduler {
+ public:
+  task_scheduler(const compact_adjacency& graph, int n, std::vector<int> starts, int threads);
+  ~task_scheduler();
+  task_scheduler(const task_scheduler&) = delete;
+  task_scheduler& operator=(const task_scheduler&) = delete;
+
+  // Starts the threads; returns how many the system gave.
+  int start();
+  // The work of the i-th start point once its outcome is complete. While
+  // it waits, the main thread checks for a stop and writes what is due.
+  // Throws std::bad_alloc when a thread ran out of memory.
+  start_point_work& outcome_of(std::size_t i);
+  // Frees the i-th start point's work, replayed.
+  void release(std::size_t i);
+  // Stops every thread at its next step and waits for it.
+  void halt();
+
+ private:
+  void split_ahead(std::size_t i);
+  bool task_ready() const;
+  void work(int worker);
+  void search_done(start_point_work& work);
+  void outcome_done(start_point_work& work);
+
+  const compact_adjacency& graph;
+  const int points;
+  const std::vector<int> starts;
+  const int thread_count;
+  const std::size_t window;  // start points split ahead of the one replayed
+  std::unique_ptr<fast_cycle_search> splitter;
+  std::vector<std::unique_ptr<start_point_work>> works;
+  std::size_t split_count = 0;
+  // The next task to hand out; the works before next_work are handed out.
+  mutable std::size_t next_work = 0;
+  mutable int next_task = 0;
+  // Groups of closed paths waiting to be offered: the start point's work
+  // and the group's number. Taken before any task, as the replay waits
+  // for them.
+  std::vector<std::pair<start_point_work*, int>> groups_waiting;
+  std::atomic<bool> abandon{false};
+  bool out_of_memory = false;
+  std::mutex lock;
+  std::condition_variable task_waiting;
+  std::condition_variable outcome_waiting;
+  std::vector<std::thread> threads;
+};
+
+// Stops the threads of the running search, if any: before a stop or an
+// out-of-memory report writes what the files hold.
+void halt_search_threads();
+
+// Creates and destroys the start point's sets in the run's set manager as
+// its search alone would have, writes its search lines and takes its census.
+template <class T>
+void replay_start_point(const start_point_work& work, setlib::setmanager<T>& manager,
+                        start_point_census& census, settled_cycles& lasting) {
+  const int s = work.s;
+  CYCLE_LENGTH = 1;
+  S_SET[s] = manager.create_col();
+  const setlib::setid cycle_prefix = manager.create_set();
+  manager.add_index_to_set(s, cycle_prefix);
+  write_begin_lines(s, manager);
+  PATHS_CUT += work.cuts;
+  std::vector<int> points;
+  for (const task_findings& task : work.findings) {
+    PATHS_CUT += task.cuts;
+    for (std::size_t at = 0; at < task.limits.size(); at += 1 + task.limits[at]) {
+      points.assign(task.limits.begin() + static_cast<std::ptrdiff_t>(at) + 1,
+                    task.limits.begin() + static_cast<std::ptrdiff_t>(at) + 1 + task.limits[at]);
+      write_limit_lines(points, manager);
+    }
+  }
+  const start_point_outcome& outcome = work.outcome;
+  std::vector<int> slot_of(static_cast<std::size_t>(outcome.kept));
+  std::vector<int> gone;
+  for (int k = 0; k < outcome.kept; ++k) {
+    const setlib::setid cycle = manager.create_set();
+    slot_of[k] = cycle.slot;
+    gone.clear();
+    for (int r = outcome.replaced_from[k]; r < outcome.replaced_from[k + 1]; ++r)
+      gone.push_back(slot_of[outcome.replaced[r]]);
+    // The members that a cycle replaces go in ascending slot.
+    std::sort(gone.begin(), gone.end());
+    for (const int slot : gone) {
+      const setlib::setid member{slot, manager.get_univ_id()};
+      manager.remove_setid_from_col(member, S_SET[s]);
+      manager.destroy_set(member);
+    }
+    manager.add_to_col(cycle, S_SET[s]);
+  }
+  for (std::size_t at = 0; at < outcome.lasting.size(); at += 2 + outcome.lasting[at + 1])
+    lasting.keep(slot_of[outcome.lasting[at]], outcome.lasting.data() + at + 2,
+                 outcome.lasting[at + 1]);
+  census.take(s, manager, &lasting);
+  manager.add_index_to_set(s, PROCESSED_NODES);
+}
+
+// chordless_cycles_fast on `threads` threads; false when no thread could
+// be started, and nothing was done.
+template <class T>
+bool chordless_cycles_parallel(const compact_adjacency& graph, const std::vector<int>& starts,
+                               int threads, start_point_census& census,
+                               setlib::setmanager<T>& manager) {
+  task_scheduler scheduler(graph, manager.get_universe_size(), starts, threads);
+  if (scheduler.start() == 0) return false;
+  settled_cycles lasting;
+  for (std::size_t i = 0; i < starts.size(); ++i) {
+    replay_start_point(scheduler.outcome_of(i), manager, census, lasting);
+    scheduler.release(i);
+  }
+  scheduler.halt();
+  return true;
+}
+
+#endif
