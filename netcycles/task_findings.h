@@ -26,6 +26,8 @@ struct task_findings {
   const std::atomic<bool>* abandon = nullptr;
 
   void offer(const int* points, int size, std::uint64_t, bool has_chord, std::vector<char>&) {
+    // Dropped whatever the collection holds (see cycle_index::offer).
+    if (has_chord && points[size - 1] < points[1]) return;
     offers.push_back(size);
     offers.push_back(has_chord ? 1 : 0);
     offers.insert(offers.end(), points, points + size);
