@@ -50,10 +50,7 @@ class cycle_index {
   // the path (p_(a+1) < p_x, the second point counted as a p_a): then no
   // induced path need be listed for a cycle with chords.
   cycle_index(const compact_adjacency& graph, int points, bool chords_in_order)
-      : adjacency(graph),
-        chords_in_scan_order(chords_in_order),
-        links_to_route(static_cast<std::size_t>(points), 0),
-        on_route(static_cast<std::size_t>(points), 0) {}
+      : adjacency(graph), chords_in_scan_order(chords_in_order), point_count(points) {}
 
   // Starts the collection of a new start point.
   void reset(setlib::colid collection) {
@@ -278,6 +275,12 @@ class cycle_index {
     const int to = path[size - 1];
     // Routes keep off the start while they are listed.
     const scoped_flag start_left_out(in_cycle[start], 0);
+    // Made when first needed: an index with chords in scan order never
+    // lists a route.
+    if (on_route.empty()) {
+      links_to_route.assign(static_cast<std::size_t>(point_count), 0);
+      on_route.assign(static_cast<std::size_t>(point_count), 0);
+    }
     // Plain pointers: the flags are chars, through which any store could
     // change a vector's own fields as far as the compiler knows.
     const char* const cycle = in_cycle.data();
@@ -354,6 +357,7 @@ class cycle_index {
 
   const compact_adjacency& adjacency;
   const bool chords_in_scan_order;
+  const int point_count;
   setlib::colid cycles{-1, -1};
   hash_slots by_hash;
   std::vector<std::uint64_t> hash_of_slot;

@@ -30,6 +30,7 @@ task_scheduler::task_scheduler(const compact_adjacency& graph, int n, std::vecto
       // Enough start points ahead that the threads find work while a
       // large one is still being replayed.
       window(static_cast<std::size_t>(threads) * 16 + 16),
+      lane_count(threads * 2),
       splitter(new fast_cycle_search(graph, n)),
       works(this->starts.size()) {}
 
@@ -74,7 +75,10 @@ void task_scheduler::split_ahead(std::size_t i) {
     next->depth = splitter->split_into_tasks(next->s, next->prefixes, next->cuts);
     next->findings.resize(next->prefixes.size() / static_cast<std::size_t>(next->depth));
     for (task_findings& findings : next->findings) findings.abandon = &abandon;
-    next->tasks_left.store(next->tasks(), std::memory_order_relaxed);
+    next->task_done.assign(next->findings.size(), 0);
+    next->lanes.resize(static_cast<std::size_t>(lane_count));
+    next->lane_waiting.resize(static_cast<std::size_t>(lane_count));
+    next->lane_busy.assign(static_cast<std::size_t>(lane_count), 0);
     {
       const std::lock_guard<std::mutex> hold(lock);
       next->ready = next->tasks() == 0;
@@ -119,29 +123,98 @@ bool task_scheduler::task_ready() const {
   return false;
 }
 
-// Every task of the start point is done: its closed paths, grouped, wait
-// to be offered.
-void task_scheduler::search_done(start_point_work& work) {
-  work.groups.sort_out(work.findings);
-  const std::size_t count = work.groups.paths.size();
-  if (count == 0) {
-    outcome_done(work);
-    return;
-  }
-  work.group_outcomes.resize(count);
-  work.groups_left.store(static_cast<int>(count), std::memory_order_relaxed);
+// A task is done: the paths of the tasks done in a row from the first go
+// to their lanes, and the lanes with paths to offer are queued.
+void task_scheduler::task_done(start_point_work& work, int task) {
+  std::vector<int> woken;
+  bool last = false;
   {
-    const std::lock_guard<std::mutex> hold(lock);
-    for (std::size_t g = count; g-- > 0;) groups_waiting.emplace_back(&work, static_cast<int>(g));
+    const std::lock_guard<std::mutex> hold(work.guard);
+    work.task_done[static_cast<std::size_t>(task)] = 1;
+    for (;
+         work.handed_on < work.tasks() && work.task_done[static_cast<std::size_t>(work.handed_on)];
+         ++work.handed_on)
+      hand_on(work, work.findings[static_cast<std::size_t>(work.handed_on)]);
+    for (int l = 0; l < lane_count; ++l) {
+      const std::size_t lane = static_cast<std::size_t>(l);
+      if (work.lane_busy[lane] || work.lane_waiting[lane].empty()) continue;
+      work.lane_busy[lane] = 1;
+      ++work.lanes_busy;
+      woken.push_back(l);
+    }
+    last = may_finish(work);
   }
-  task_waiting.notify_all();
+  if (!woken.empty()) {
+    {
+      const std::lock_guard<std::mutex> hold(lock);
+      for (const int lane : woken) lanes_waiting.emplace_back(&work, lane);
+    }
+    task_waiting.notify_all();
+  }
+  if (last) finish(work);
 }
 
-void task_scheduler::outcome_done(start_point_work& work) {
-  merge_groups(work.groups, work.group_outcomes, work.outcome);
-  for (task_findings& done : work.findings) std::vector<int>().swap(done.offers);
-  work.groups = offer_groups();
-  std::vector<group_outcome>().swap(work.group_outcomes);
+// Numbers the task's closed paths and copies each to its pair's lane; the
+// task keeps only its limit lines. Under the work's guard.
+void task_scheduler::hand_on(start_point_work& work, task_findings& findings) {
+  const std::vector<int>& records = findings.offers;
+  for (std::size_t at = 0; at < records.size(); at += 2 + static_cast<std::size_t>(records[at])) {
+    const int* const record = records.data() + at;
+    const int size = record[0];
+    const auto pair =
+        work.lane_of_pair.emplace(offer_lane::pair_of(record + 2, size),
+                                  static_cast<int>(work.lane_of_pair.size()) % lane_count);
+    const std::size_t lane = static_cast<std::size_t>(pair.first->second);
+    if (!work.lanes[lane]) work.lanes[lane].reset(new offer_lane(graph, points));
+    std::vector<int>& waiting = work.lane_waiting[lane];
+    waiting.push_back(work.paths++);
+    waiting.insert(waiting.end(), record, record + 2 + size);
+  }
+  std::vector<int>().swap(findings.offers);
+}
+
+// Offers the lane's waiting paths until none is left.
+void task_scheduler::offer_lane_paths(start_point_work& work, int lane, std::vector<char>& marks) {
+  const std::size_t l = static_cast<std::size_t>(lane);
+  std::vector<int> paths;
+  for (;;) {
+    paths.clear();
+    bool last = false;
+    {
+      const std::lock_guard<std::mutex> hold(work.guard);
+      paths.swap(work.lane_waiting[l]);
+      if (paths.empty()) {
+        work.lane_busy[l] = 0;
+        --work.lanes_busy;
+        last = may_finish(work);
+      }
+    }
+    if (paths.empty()) {
+      if (last) finish(work);
+      return;
+    }
+    work.lanes[l]->offer_all(paths, marks);
+  }
+}
+
+// Whether the start point's every path is offered, the first time it is.
+// Under the work's guard.
+bool task_scheduler::may_finish(start_point_work& work) {
+  if (work.finishing || work.handed_on < work.tasks() || work.lanes_busy > 0) return false;
+  work.finishing = true;
+  return true;
+}
+
+void task_scheduler::finish(start_point_work& work) {
+  std::vector<const offer_lane*> lanes;
+  for (const std::unique_ptr<offer_lane>& lane : work.lanes)
+    if (lane) {
+      lane->finish();
+      lanes.push_back(lane.get());
+    }
+  merge_lanes(work.paths, lanes, work.outcome);
+  std::vector<std::unique_ptr<offer_lane>>().swap(work.lanes);
+  decltype(work.lane_of_pair)().swap(work.lane_of_pair);
   {
     const std::lock_guard<std::mutex> hold(lock);
     work.ready = true;
@@ -152,38 +225,34 @@ void task_scheduler::outcome_done(start_point_work& work) {
 void task_scheduler::work(int) {
   try {
     const std::unique_ptr<fast_cycle_search> search(new fast_cycle_search(graph, points));
-    cycle_store store;
     std::vector<char> marks(static_cast<std::size_t>(points), 0);
     for (;;) {
       start_point_work* work = nullptr;
       int task = 0;
-      int group = -1;
+      int lane = -1;
       {
         std::unique_lock<std::mutex> hold(lock);
         task_waiting.wait(hold, [this] {
-          return abandon.load(std::memory_order_relaxed) || !groups_waiting.empty() || task_ready();
+          return abandon.load(std::memory_order_relaxed) || !lanes_waiting.empty() || task_ready();
         });
         if (abandon.load(std::memory_order_relaxed)) return;
-        if (!groups_waiting.empty()) {
-          work = groups_waiting.back().first;
-          group = groups_waiting.back().second;
-          groups_waiting.pop_back();
+        if (!lanes_waiting.empty()) {
+          work = lanes_waiting.back().first;
+          lane = lanes_waiting.back().second;
+          lanes_waiting.pop_back();
         } else {
           work = works[next_work].get();
           task = next_task++;
         }
       }
-      if (group >= 0) {
-        replay_group(work->findings, work->groups, static_cast<std::size_t>(group),
-                     search->collection_index(), store, marks,
-                     work->group_outcomes[static_cast<std::size_t>(group)]);
-        if (work->groups_left.fetch_sub(1, std::memory_order_acq_rel) == 1) outcome_done(*work);
+      if (lane >= 0) {
+        offer_lane_paths(*work, lane, marks);
         continue;
       }
       task_findings& findings = work->findings[static_cast<std::size_t>(task)];
       const int* prefix = work->prefixes.data() + static_cast<std::ptrdiff_t>(task) * work->depth;
       if (!search->follow_task(work->s, prefix, work->depth, findings)) return;
-      if (work->tasks_left.fetch_sub(1, std::memory_order_acq_rel) == 1) search_done(*work);
+      task_done(*work, task);
     }
   } catch (const std::bad_alloc&) {
     {

@@ -17,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -30,20 +31,31 @@
 #include "network/points.h"
 #include "setlib/setmanager.h"
 
-// One start point's share of a split run.
+// One start point's share of a split run. Its tasks' closed paths go to
+// its lanes in search order as soon as the tasks before them are done, so
+// the lanes work while later tasks search, and a task's paths are freed
+// once handed on.
 struct start_point_work {
   int s = 0;
   int depth = 0;              // points in each task's prefix
   std::vector<int> prefixes;  // task k: prefixes[k * depth .. (k + 1) * depth)
   std::vector<task_findings> findings;
   long long cuts = 0;  // paths cut before they reached a task
-  std::atomic<int> tasks_left{0};
-  offer_groups groups;  // the closed paths of every task, once all are done
-  std::vector<group_outcome> group_outcomes;
-  std::atomic<int> groups_left{0};
   start_point_outcome outcome;
   bool ready = false;  // the outcome is complete; under the scheduler's lock
   int tasks() const { return static_cast<int>(findings.size()); }
+
+  // What follows is under `guard`.
+  std::mutex guard;
+  std::vector<char> task_done;
+  int handed_on = 0;  // tasks whose paths went to the lanes, in order
+  int paths = 0;      // closed paths handed on, numbered in search order
+  std::unordered_map<std::uint64_t, int> lane_of_pair;
+  std::vector<std::unique_ptr<offer_lane>> lanes;
+  std::vector<std::vector<int>> lane_waiting;  // paths handed on, not yet offered
+  std::vector<char> lane_busy;                 // a thread offers the lane's paths
+  int lanes_busy = 0;
+  bool finishing = false;
 };
 
 class task_scheduler {
@@ -68,24 +80,27 @@ class task_scheduler {
   void split_ahead(std::size_t i);
   bool task_ready() const;
   void work(int worker);
-  void search_done(start_point_work& work);
-  void outcome_done(start_point_work& work);
+  void task_done(start_point_work& work, int task);
+  void hand_on(start_point_work& work, task_findings& findings);
+  void offer_lane_paths(start_point_work& work, int lane, std::vector<char>& marks);
+  bool may_finish(start_point_work& work);
+  void finish(start_point_work& work);
 
   const compact_adjacency& graph;
   const int points;
   const std::vector<int> starts;
   const int thread_count;
   const std::size_t window;  // start points split ahead of the one replayed
+  const int lane_count;      // lanes of a start point
   std::unique_ptr<fast_cycle_search> splitter;
   std::vector<std::unique_ptr<start_point_work>> works;
   std::size_t split_count = 0;
   // The next task to hand out; the works before next_work are handed out.
   mutable std::size_t next_work = 0;
   mutable int next_task = 0;
-  // Groups of closed paths waiting to be offered: the start point's work
-  // and the group's number. Taken before any task, as the replay waits
-  // for them.
-  std::vector<std::pair<start_point_work*, int>> groups_waiting;
+  // Lanes with paths to offer: the start point's work and the lane. Taken
+  // before any task, as the replay waits for them.
+  std::vector<std::pair<start_point_work*, int>> lanes_waiting;
   std::atomic<bool> abandon{false};
   bool out_of_memory = false;
   std::mutex lock;

@@ -11,13 +11,15 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "netcycles/compact_adjacency.h"
 #include "netcycles/cycle_index.h"
 #include "netcycles/cycle_store.h"
 #include "netcycles/point_hash.h"
+#include "netcycles/settled_cycles.h"
+#include "network/build_variants.h"
 
 struct task_findings {
   std::vector<int> offers;  // for each closed path: its size, whether it has a chord, its points
@@ -52,65 +54,66 @@ struct start_point_outcome {
   std::vector<int> lasting;
 };
 
-// The closed paths of a start point's tasks, in search order, grouped by
-// the start's two neighbours on them. A member that holds an offered
-// cycle, or lies inside it, has the same two neighbours of the start (see
-// cycle_index), so each group's outcome depends on its own paths alone
-// and the groups can be offered to indexes of their own, side by side.
-struct offer_groups {
-  struct place {
-    int task;
-    int at;  // where its record begins in the task's offers
-  };
-  std::vector<place> offers;            // in search order
-  std::vector<std::vector<int>> paths;  // of each group: its offers' numbers, ascending
+// A lane of a start point's closed paths: those of some of the pairs of
+// the start's neighbours on them, offered in search order to a collection
+// index of their own. A member that holds an offered cycle, or lies inside
+// it, has the same two neighbours of the start (see cycle_index), so each
+// pair's outcome depends on its own paths alone: lanes can run side by
+// side, each as the search from the start alone would offer its paths.
+class offer_lane {
+ public:
+  offer_lane(const compact_adjacency& graph, int points)
+      : index(graph, points, PRUNE_DEAD_BRANCHES) {
+    index.reset(setlib::colid{0, store.get_univ_id()});
+  }
 
-  void sort_out(const std::vector<task_findings>& tasks) {
-    std::unordered_map<std::uint64_t, int> group_of_pair;
-    for (std::size_t t = 0; t < tasks.size(); ++t) {
-      const std::vector<int>& records = tasks[t].offers;
-      for (std::size_t at = 0; at < records.size();
-           at += 2 + static_cast<std::size_t>(records[at])) {
-        const int* const points = records.data() + at + 2;
-        const int size = records[at];
-        const std::uint64_t a = static_cast<std::uint64_t>(std::min(points[1], points[size - 1]));
-        const std::uint64_t b = static_cast<std::uint64_t>(std::max(points[1], points[size - 1]));
-        const auto found =
-            group_of_pair.emplace(a << 32 | b, static_cast<int>(group_of_pair.size())).first;
-        if (static_cast<std::size_t>(found->second) == paths.size()) paths.emplace_back();
-        paths[static_cast<std::size_t>(found->second)].push_back(static_cast<int>(offers.size()));
-        offers.push_back({static_cast<int>(t), static_cast<int>(at)});
+  // The pair of the start's neighbours on the closed path `points`.
+  static std::uint64_t pair_of(const int* points, int size) {
+    const std::uint64_t a = static_cast<std::uint64_t>(std::min(points[1], points[size - 1]));
+    const std::uint64_t b = static_cast<std::uint64_t>(std::max(points[1], points[size - 1]));
+    return a << 32 | b;
+  }
+
+  // Offers the closed paths of `records` (each its number in search order,
+  // size, whether it has a chord, points in path order), in order. `marks`
+  // is all zero, one flag a point, and is left so.
+  void offer_all(const std::vector<int>& records, std::vector<char>& marks) {
+    for (std::size_t at = 0; at < records.size();
+         at += 3 + static_cast<std::size_t>(records[at + 1]))
+      offer(records[at], records.data() + at + 3, records[at + 1], records[at + 2] != 0, marks);
+  }
+
+  // Once every path is offered: the points of the kept cycles that last.
+  void finish() {
+    settled_cycles& settled = index.settled_members();
+    for (std::size_t i = 0; i < outcome.kept.size(); ++i) {
+      if (!lasts[i]) continue;
+      const int slot = slot_of_kept[i];
+      outcome.lasting.push_back(outcome.kept[i]);
+      int size = 0;
+      if (const int* points = settled.points_of(slot, size)) {
+        outcome.lasting.push_back(size);
+        outcome.lasting.insert(outcome.lasting.end(), points, points + size);
+      } else {
+        const setlib::setid cycle{slot, store.get_univ_id()};
+        outcome.lasting.push_back(store.get_set_cardinality(cycle));
+        store.for_each_index(cycle, [&](int v) { outcome.lasting.push_back(v); });
       }
     }
   }
-};
 
-// What became of one group's offers, by offer number.
-struct group_outcome {
-  std::vector<int> kept;  // the offers kept, ascending
-  // The kept offer kept[i] replaced the offers replaced[replaced_from[i] ..
-  // replaced_from[i + 1]).
-  std::vector<int> replaced_from{0};
-  std::vector<int> replaced;
-  std::vector<int> lasting;  // for each kept offer that lasts: its number, size, points ascending
-};
+  // What became of the lane's paths, by their numbers.
+  struct outcome_by_number {
+    std::vector<int> kept;  // ascending
+    // The path kept[i] replaced the paths replaced[replaced_from[i] ..
+    // replaced_from[i + 1]).
+    std::vector<int> replaced_from{0};
+    std::vector<int> replaced;
+    std::vector<int> lasting;  // for each kept path that lasts: its number, size, points ascending
+  } outcome;
 
-// Offers one group's closed paths, in order, to `index` over `store` (both
-// emptied for it). `marks` is all zero, one flag a point, and is left so.
-inline void replay_group(const std::vector<task_findings>& tasks, const offer_groups& groups,
-                         std::size_t group, cycle_index& index, cycle_store& store,
-                         std::vector<char>& marks, group_outcome& outcome) {
-  store.clear();
-  index.reset(setlib::colid{0, store.get_univ_id()});
-  std::vector<int> offer_in_slot;
-  std::vector<int> slot_of_kept;
-  std::vector<char> lasts;
-  for (const int number : groups.paths[group]) {
-    const offer_groups::place where = groups.offers[static_cast<std::size_t>(number)];
-    const int* const record = tasks[static_cast<std::size_t>(where.task)].offers.data() + where.at;
-    const int size = record[0];
-    const bool has_chord = record[1] != 0;
-    const int* const points = record + 2;
+ private:
+  void offer(int number, const int* points, int size, bool has_chord, std::vector<char>& marks) {
     std::uint64_t hash = 0;
     for (int k = 0; k < size; ++k) {
       marks[points[k]] = 1;
@@ -118,71 +121,60 @@ inline void replay_group(const std::vector<task_findings>& tasks, const offer_gr
     }
     const int slot = index.offer(points, size, hash, has_chord, marks, store);
     for (int k = 0; k < size; ++k) marks[points[k]] = 0;
-    if (slot < 0) continue;
+    if (slot < 0) return;
     for (const int replaced_slot : index.replaced()) {
-      const int replaced = offer_in_slot[static_cast<std::size_t>(replaced_slot)];
+      const int replaced = number_in_slot[static_cast<std::size_t>(replaced_slot)];
       outcome.replaced.push_back(replaced);
-      lasts[static_cast<std::size_t>(
-          std::lower_bound(outcome.kept.begin(), outcome.kept.end(), replaced) -
-          outcome.kept.begin())] = 0;
+      const auto place = std::lower_bound(outcome.kept.begin(), outcome.kept.end(), replaced);
+      lasts[static_cast<std::size_t>(place - outcome.kept.begin())] = 0;
     }
     outcome.replaced_from.push_back(static_cast<int>(outcome.replaced.size()));
-    if (static_cast<std::size_t>(slot) >= offer_in_slot.size())
-      offer_in_slot.resize(static_cast<std::size_t>(slot) + 1, -1);
-    offer_in_slot[static_cast<std::size_t>(slot)] = number;
+    if (static_cast<std::size_t>(slot) >= number_in_slot.size())
+      number_in_slot.resize(static_cast<std::size_t>(slot) + 1, -1);
+    number_in_slot[static_cast<std::size_t>(slot)] = number;
     outcome.kept.push_back(number);
     slot_of_kept.push_back(slot);
     lasts.push_back(1);
   }
-  settled_cycles& settled = index.settled_members();
-  for (std::size_t i = 0; i < outcome.kept.size(); ++i) {
-    if (!lasts[i]) continue;
-    const int slot = slot_of_kept[i];
-    outcome.lasting.push_back(outcome.kept[i]);
-    int size = 0;
-    if (const int* points = settled.points_of(slot, size)) {
-      outcome.lasting.push_back(size);
-      outcome.lasting.insert(outcome.lasting.end(), points, points + size);
-    } else {
-      const setlib::setid cycle{slot, store.get_univ_id()};
-      outcome.lasting.push_back(store.get_set_cardinality(cycle));
-      store.for_each_index(cycle, [&](int v) { outcome.lasting.push_back(v); });
-    }
-  }
-  settled.clear();
-  store.clear();
-}
 
-// The start point's outcome from its groups': kept cycles numbered in
-// search order.
-inline void merge_groups(const offer_groups& groups, const std::vector<group_outcome>& outcomes,
-                         start_point_outcome& outcome) {
+  cycle_store store;
+  cycle_index index;
+  std::vector<int> number_in_slot;  // of the kept path whose set is in each slot
+  std::vector<int> slot_of_kept;
+  std::vector<char> lasts;  // of each kept path: not replaced yet
+};
+
+// The start point's outcome from its lanes': kept cycles numbered in
+// search order. `paths` is the number of paths offered.
+inline void merge_lanes(int paths, const std::vector<const offer_lane*>& lanes,
+                        start_point_outcome& outcome) {
   struct kept_place {
-    int group = -1;
-    int index = 0;  // in the group's kept offers
+    int lane = -1;
+    int index = 0;  // in the lane's kept paths
   };
-  std::vector<kept_place> kept(groups.offers.size());
-  for (std::size_t g = 0; g < outcomes.size(); ++g)
-    for (std::size_t i = 0; i < outcomes[g].kept.size(); ++i)
-      kept[static_cast<std::size_t>(outcomes[g].kept[i])] = {static_cast<int>(g),
-                                                             static_cast<int>(i)};
-  std::vector<int> kept_number(groups.offers.size(), -1);
+  std::vector<kept_place> kept(static_cast<std::size_t>(paths));
+  for (std::size_t l = 0; l < lanes.size(); ++l) {
+    const std::vector<int>& numbers = lanes[l]->outcome.kept;
+    for (std::size_t i = 0; i < numbers.size(); ++i)
+      kept[static_cast<std::size_t>(numbers[i])] = {static_cast<int>(l), static_cast<int>(i)};
+  }
+  std::vector<int> kept_number(static_cast<std::size_t>(paths), -1);
   for (std::size_t number = 0; number < kept.size(); ++number) {
-    if (kept[number].group < 0) continue;
-    const group_outcome& group = outcomes[static_cast<std::size_t>(kept[number].group)];
+    if (kept[number].lane < 0) continue;
+    const auto& lane = lanes[static_cast<std::size_t>(kept[number].lane)]->outcome;
     const std::size_t i = static_cast<std::size_t>(kept[number].index);
-    for (int r = group.replaced_from[i]; r < group.replaced_from[i + 1]; ++r)
-      outcome.replaced.push_back(kept_number[static_cast<std::size_t>(group.replaced[r])]);
+    for (int r = lane.replaced_from[i]; r < lane.replaced_from[i + 1]; ++r)
+      outcome.replaced.push_back(kept_number[static_cast<std::size_t>(lane.replaced[r])]);
     outcome.replaced_from.push_back(static_cast<int>(outcome.replaced.size()));
     kept_number[number] = outcome.kept++;
   }
   // The lasting cycles in the order kept.
   std::vector<std::pair<int, const int*>> lasting;
-  for (const group_outcome& group : outcomes)
-    for (std::size_t at = 0; at < group.lasting.size();
-         at += 2 + static_cast<std::size_t>(group.lasting[at + 1]))
-      lasting.emplace_back(kept_number[static_cast<std::size_t>(group.lasting[at])],
-                           group.lasting.data() + at + 1);
+  for (const offer_lane* lane : lanes) {
+    const std::vector<int>& found = lane->outcome.lasting;
+    for (std::size_t at = 0; at < found.size(); at += 2 + static_cast<std::size_t>(found[at + 1]))
+      lasting.emplace_back(kept_number[static_cast<std::size_t>(found[at])], found.data() + at + 1);
+  }
   std::sort(lasting.begin(), lasting.end(),
             [](const auto& a, const auto& b) { return a.first < b.first; });
   for (const auto& [number, sized_points] : lasting) {
