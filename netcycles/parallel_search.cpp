@@ -154,46 +154,41 @@ void task_scheduler::task_done(start_point_work& work, int task) {
   if (last) finish(work);
 }
 
-// Numbers the task's closed paths and copies each to its pair's lane; the
-// task keeps only its limit lines. Under the work's guard.
+// Hands the task's closed paths, sorted out by lane, on to the lanes.
+// Under the work's guard.
 void task_scheduler::hand_on(start_point_work& work, task_findings& findings) {
-  const std::vector<int>& records = findings.offers;
-  for (std::size_t at = 0; at < records.size(); at += 2 + static_cast<std::size_t>(records[at])) {
-    const int* const record = records.data() + at;
-    const int size = record[0];
-    const auto pair =
-        work.lane_of_pair.emplace(offer_lane::pair_of(record + 2, size),
-                                  static_cast<int>(work.lane_of_pair.size()) % lane_count);
-    const std::size_t lane = static_cast<std::size_t>(pair.first->second);
+  for (std::size_t lane = 0; lane < findings.by_lane.size(); ++lane) {
+    if (findings.by_lane[lane].empty()) continue;
     if (!work.lanes[lane]) work.lanes[lane].reset(new offer_lane(graph, points));
-    std::vector<int>& waiting = work.lane_waiting[lane];
-    waiting.push_back(work.paths++);
-    waiting.insert(waiting.end(), record, record + 2 + size);
+    work.lane_waiting[lane].emplace_back(&findings.by_lane[lane], work.paths);
   }
-  std::vector<int>().swap(findings.offers);
+  work.paths += findings.path_count;
 }
 
 // Offers the lane's waiting paths until none is left.
 void task_scheduler::offer_lane_paths(start_point_work& work, int lane, std::vector<char>& marks) {
   const std::size_t l = static_cast<std::size_t>(lane);
-  std::vector<int> paths;
+  std::vector<std::pair<std::vector<int>*, int>> waiting;
   for (;;) {
-    paths.clear();
+    waiting.clear();
     bool last = false;
     {
       const std::lock_guard<std::mutex> hold(work.guard);
-      paths.swap(work.lane_waiting[l]);
-      if (paths.empty()) {
+      waiting.swap(work.lane_waiting[l]);
+      if (waiting.empty()) {
         work.lane_busy[l] = 0;
         --work.lanes_busy;
         last = may_finish(work);
       }
     }
-    if (paths.empty()) {
+    if (waiting.empty()) {
       if (last) finish(work);
       return;
     }
-    work.lanes[l]->offer_all(paths, marks);
+    for (const auto& [paths, first] : waiting) {
+      work.lanes[l]->offer_all(*paths, first, marks);
+      std::vector<int>().swap(*paths);
+    }
   }
 }
 
@@ -214,7 +209,6 @@ void task_scheduler::finish(start_point_work& work) {
     }
   merge_lanes(work.paths, lanes, work.outcome);
   std::vector<std::unique_ptr<offer_lane>>().swap(work.lanes);
-  decltype(work.lane_of_pair)().swap(work.lane_of_pair);
   {
     const std::lock_guard<std::mutex> hold(lock);
     work.ready = true;
@@ -252,6 +246,7 @@ void task_scheduler::work(int) {
       task_findings& findings = work->findings[static_cast<std::size_t>(task)];
       const int* prefix = work->prefixes.data() + static_cast<std::ptrdiff_t>(task) * work->depth;
       if (!search->follow_task(work->s, prefix, work->depth, findings)) return;
+      findings.sort_out(lane_count);
       task_done(*work, task);
     }
   } catch (const std::bad_alloc&) {

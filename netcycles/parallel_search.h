@@ -17,7 +17,6 @@
 #include <memory>
 #include <mutex>
 #include <thread>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -50,10 +49,11 @@ struct start_point_work {
   std::vector<char> task_done;
   int handed_on = 0;  // tasks whose paths went to the lanes, in order
   int paths = 0;      // closed paths handed on, numbered in search order
-  std::unordered_map<std::uint64_t, int> lane_of_pair;
   std::vector<std::unique_ptr<offer_lane>> lanes;
-  std::vector<std::vector<int>> lane_waiting;  // paths handed on, not yet offered
-  std::vector<char> lane_busy;                 // a thread offers the lane's paths
+  // Of each lane, the paths handed on and not yet offered: a task's paths
+  // of the lane and the number of the task's first path.
+  std::vector<std::vector<std::pair<std::vector<int>*, int>>> lane_waiting;
+  std::vector<char> lane_busy;  // a thread offers the lane's paths
   int lanes_busy = 0;
   bool finishing = false;
 };

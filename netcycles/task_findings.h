@@ -26,6 +26,11 @@ struct task_findings {
   std::vector<int> limits;  // for each path that passed the limit: its size, its points ascending
   long long cuts = 0;
   const std::atomic<bool>* abandon = nullptr;
+  // The closed paths again, sorted out by lane (see offer_lane) once the
+  // search is done, each its number among the task's, size, whether it has
+  // a chord, points; and how many there are.
+  std::vector<std::vector<int>> by_lane;
+  int path_count = 0;
 
   void offer(const int* points, int size, std::uint64_t, bool has_chord, std::vector<char>&) {
     // Dropped whatever the collection holds (see cycle_index::offer).
@@ -40,6 +45,10 @@ struct task_findings {
   }
   void cut() { ++cuts; }
   bool stopping() const { return abandon->load(std::memory_order_relaxed); }
+
+  // Sorts the closed paths out into `lanes` lanes, by the pair of the
+  // start's neighbours on each, and frees them.
+  void sort_out(int lanes);
 };
 
 // The kept cycles of a start point, numbered in the order kept.
@@ -67,20 +76,24 @@ class offer_lane {
     index.reset(setlib::colid{0, store.get_univ_id()});
   }
 
-  // The pair of the start's neighbours on the closed path `points`.
-  static std::uint64_t pair_of(const int* points, int size) {
+  // The lane, of `lanes`, of the closed path `points`: by the pair of the
+  // start's neighbours on it.
+  static int lane_of(const int* points, int size, int lanes) {
     const std::uint64_t a = static_cast<std::uint64_t>(std::min(points[1], points[size - 1]));
     const std::uint64_t b = static_cast<std::uint64_t>(std::max(points[1], points[size - 1]));
-    return a << 32 | b;
+    return static_cast<int>(((a << 32 | b) * 0x9e3779b97f4a7c15u >> 32) %
+                            static_cast<std::uint64_t>(lanes));
   }
 
-  // Offers the closed paths of `records` (each its number in search order,
-  // size, whether it has a chord, points in path order), in order. `marks`
-  // is all zero, one flag a point, and is left so.
-  void offer_all(const std::vector<int>& records, std::vector<char>& marks) {
+  // Offers the closed paths of `records` (each its number among its
+  // task's, size, whether it has a chord, points in path order), in order;
+  // the task's first path is number `first` in search order. `marks` is all
+  // zero, one flag a point, and is left so.
+  void offer_all(const std::vector<int>& records, int first, std::vector<char>& marks) {
     for (std::size_t at = 0; at < records.size();
          at += 3 + static_cast<std::size_t>(records[at + 1]))
-      offer(records[at], records.data() + at + 3, records[at + 1], records[at + 2] != 0, marks);
+      offer(first + records[at], records.data() + at + 3, records[at + 1], records[at + 2] != 0,
+            marks);
   }
 
   // Once every path is offered: the points of the kept cycles that last.
@@ -143,6 +156,18 @@ class offer_lane {
   std::vector<int> slot_of_kept;
   std::vector<char> lasts;  // of each kept path: not replaced yet
 };
+
+inline void task_findings::sort_out(int lanes) {
+  by_lane.assign(static_cast<std::size_t>(lanes), {});
+  for (std::size_t at = 0; at < offers.size(); at += 2 + static_cast<std::size_t>(offers[at])) {
+    const int* const record = offers.data() + at;
+    std::vector<int>& lane =
+        by_lane[static_cast<std::size_t>(offer_lane::lane_of(record + 2, record[0], lanes))];
+    lane.push_back(path_count++);
+    lane.insert(lane.end(), record, record + 2 + record[0]);
+  }
+  std::vector<int>().swap(offers);
+}
 
 // The start point's outcome from its lanes': kept cycles numbered in
 // search order. `paths` is the number of paths offered.
