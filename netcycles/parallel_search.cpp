@@ -93,6 +93,7 @@ start_point_work& task_scheduler::outcome_of(std::size_t i) {
     split_ahead(i);
     {
       std::unique_lock<std::mutex> hold(lock);
+      awaited = i;
       if (out_of_memory) {
         hold.unlock();
         halt();
@@ -118,7 +119,8 @@ void task_scheduler::release(std::size_t i) {
 bool task_scheduler::task_ready() const {
   for (; next_work < split_count; ++next_work, next_task = 0) {
     const start_point_work* work = works[next_work].get();
-    if (work != nullptr && next_task < work->tasks()) return true;
+    if (work != nullptr && next_task < work->tasks())
+      return next_work <= awaited || held_paths.load(std::memory_order_relaxed) < kHeldPaths;
   }
   return false;
 }
@@ -187,7 +189,14 @@ void task_scheduler::offer_lane_paths(start_point_work& work, int lane, std::vec
     }
     for (const auto& [paths, first] : waiting) {
       work.lanes[l]->offer_all(*paths, first, marks);
+      const long long size = static_cast<long long>(paths->size());
       std::vector<int>().swap(*paths);
+      // Below the bound again: the tasks held back may go.
+      const long long before = held_paths.fetch_sub(size, std::memory_order_relaxed);
+      if (before >= kHeldPaths && before - size < kHeldPaths) {
+        { const std::lock_guard<std::mutex> hold(lock); }
+        task_waiting.notify_all();
+      }
     }
   }
 }
@@ -247,6 +256,10 @@ void task_scheduler::work(int) {
       const int* prefix = work->prefixes.data() + static_cast<std::ptrdiff_t>(task) * work->depth;
       if (!search->follow_task(work->s, prefix, work->depth, findings)) return;
       findings.sort_out(lane_count);
+      long long size = 0;
+      for (const std::vector<int>& lane : findings.by_lane)
+        size += static_cast<long long>(lane.size());
+      held_paths.fetch_add(size, std::memory_order_relaxed);
       task_done(*work, task);
     }
   } catch (const std::bad_alloc&) {

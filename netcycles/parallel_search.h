@@ -101,6 +101,13 @@ class task_scheduler {
   // Lanes with paths to offer: the start point's work and the lane. Taken
   // before any task, as the replay waits for them.
   std::vector<std::pair<start_point_work*, int>> lanes_waiting;
+  // The closed paths found and not yet offered, in ints, and the start
+  // point that the main thread waits for. Past kHeldPaths, only tasks of
+  // that start point or earlier ones are handed out, so that the lanes
+  // catch up and memory stays bounded.
+  static constexpr long long kHeldPaths = 1ll << 26;
+  std::atomic<long long> held_paths{0};
+  std::size_t awaited = 0;  // under the lock
   std::atomic<bool> abandon{false};
   bool out_of_memory = false;
   std::mutex lock;
