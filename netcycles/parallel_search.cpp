@@ -10,6 +10,8 @@
 
 #include "network/interrupts.h"
 
+findings_source* FINDINGS_SOURCE = nullptr;
+
 namespace {
 
 // The scheduler of the search that is running, for halt_search_threads.
@@ -74,13 +76,21 @@ void task_scheduler::split_ahead(std::size_t i) {
     next->depth = splitter->split_into_tasks(next->s, next->prefixes, next->cuts);
     next->findings.resize(next->prefixes.size() / static_cast<std::size_t>(next->depth));
     for (task_findings& findings : next->findings) findings.abandon = &abandon;
-    next->tasks_left.store(next->tasks(), std::memory_order_relaxed);
+    if (source != nullptr) {
+      source->fill(next->s, next->findings);
+      next->filled = true;
+    }
+    next->tasks_left.store(next->filled ? 0 : next->tasks(), std::memory_order_relaxed);
+    start_point_work* const added = next.get();
     {
       const std::lock_guard<std::mutex> hold(lock);
-      next->ready = next->tasks() == 0;
+      added->ready = added->tasks() == 0;
       works[split_count++] = std::move(next);
     }
-    task_waiting.notify_all();
+    if (added->filled && added->tasks() > 0)
+      search_done(*added);
+    else
+      task_waiting.notify_all();
   }
 }
 
@@ -114,7 +124,7 @@ void task_scheduler::release(std::size_t i) {
 bool task_scheduler::task_ready() const {
   for (; next_work < split_count; ++next_work, next_task = 0) {
     const start_point_work* work = works[next_work].get();
-    if (work != nullptr && next_task < work->tasks()) return true;
+    if (work != nullptr && !work->filled && next_task < work->tasks()) return true;
   }
   return false;
 }

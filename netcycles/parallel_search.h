@@ -23,6 +23,7 @@
 #include "netcycles/compact_adjacency.h"
 #include "netcycles/cycle_report.h"
 #include "netcycles/fast_search.h"
+#include "netcycles/findings_source.h"
 #include "netcycles/limit_lines.h"
 #include "netcycles/search_globals.h"
 #include "netcycles/settled_cycles.h"
@@ -42,7 +43,8 @@ struct start_point_work {
   std::vector<group_outcome> group_outcomes;
   std::atomic<int> groups_left{0};
   start_point_outcome outcome;
-  bool ready = false;  // the outcome is complete; under the scheduler's lock
+  bool ready = false;   // the outcome is complete; under the scheduler's lock
+  bool filled = false;  // the findings came from a findings_source: no task to search
   int tasks() const { return static_cast<int>(findings.size()); }
 };
 
@@ -63,6 +65,8 @@ class task_scheduler {
   void release(std::size_t i);
   // Stops every thread at its next step and waits for it.
   void halt();
+  // Takes every start point's findings from `source` instead of searching.
+  void take_findings_from(findings_source* from) { source = from; }
 
  private:
   void split_ahead(std::size_t i);
@@ -77,6 +81,7 @@ class task_scheduler {
   const int thread_count;
   const std::size_t window;  // start points split ahead of the one replayed
   std::unique_ptr<fast_cycle_search> splitter;
+  findings_source* source = nullptr;
   std::vector<std::unique_ptr<start_point_work>> works;
   std::size_t split_count = 0;
   // The next task to hand out; the works before next_work are handed out.
@@ -144,13 +149,15 @@ void replay_start_point(const start_point_work& work, setlib::setmanager<T>& man
   manager.add_index_to_set(s, PROCESSED_NODES);
 }
 
-// chordless_cycles_fast on `threads` threads; false when no thread could
-// be started, and nothing was done.
+// chordless_cycles_fast on `threads` threads, with the findings from
+// `source` when given; false when no thread could be started, and nothing
+// was done.
 template <class T>
 bool chordless_cycles_parallel(const compact_adjacency& graph, const std::vector<int>& starts,
                                int threads, start_point_census& census,
-                               setlib::setmanager<T>& manager) {
+                               setlib::setmanager<T>& manager, findings_source* source = nullptr) {
   task_scheduler scheduler(graph, manager.get_universe_size(), starts, threads);
+  scheduler.take_findings_from(source);
   if (scheduler.start() == 0) return false;
   settled_cycles lasting;
   for (std::size_t i = 0; i < starts.size(); ++i) {
