@@ -317,7 +317,8 @@ int main(int argc, char** argv) {
     get_network<silent_reader>(input, manager);
     if (merging) {
       // The files are touched only once the parts are known to fit.
-      if (!merged.fit(network_fingerprint(manager), manager.get_universe_size())) return 1;
+      if (!merged.fit(network_fingerprint(manager), manager.get_universe_size(), run.network.what))
+        return 1;
       open_run_files(run);
       FINDINGS_SOURCE = &merged;
     }

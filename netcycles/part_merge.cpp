@@ -34,8 +34,8 @@ bool named_as_part(const std::string& name) {
 }
 
 std::string search_bound(const part_header& header) {
-  if (header.limit_lines != 0) return "no --max-length";
-  return "--max-length " + std::to_string(header.path_limit);
+  if (header.limit_lines != 0) return "without --max-length";
+  return "with --max-length " + std::to_string(header.path_limit);
 }
 
 void say(const std::string& what) {
@@ -127,7 +127,7 @@ int part_set::open(const std::vector<std::string>& paths) {
       return 1;
     }
     if (h.path_limit != here.path_limit || h.limit_lines != here.limit_lines) {
-      say(file + " was searched with " + search_bound(h) + "; this run has " + search_bound(here));
+      say(file + " was searched " + search_bound(h) + "; this merge runs " + search_bound(here));
       return 1;
     }
     // Read through: a truncated or damaged file is told before the run
@@ -193,11 +193,14 @@ int part_set::open(const std::vector<std::string>& paths) {
   return 0;
 }
 
-bool part_set::fit(std::uint64_t fingerprint, int points) const {
+bool part_set::fit(std::uint64_t fingerprint, int points, const std::string& network) const {
   if (fingerprint == header.network && points == header.points) return true;
-  say(parts.front()->path() + " and the other parts are of another network than this one (" +
-      std::to_string(header.points) + " points, not " + std::to_string(points) +
-      ", or other names or links)");
+  const std::string& part = parts.front()->path();
+  say(part + " was made from another network than " + network + " (" +
+      (points == header.points
+           ? "other names or links"
+           : "of " + std::to_string(header.points) + " points, not " + std::to_string(points)) +
+      ")");
   return false;
 }
 

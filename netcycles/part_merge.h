@@ -23,9 +23,9 @@ class part_set : public findings_source {
   // says what is wrong, naming the file, and returns the exit status: 2
   // for a path that cannot be used, 1 for the parts. 0 when they fit.
   int open(const std::vector<std::string>& paths);
-  // Whether the parts were made from this network (`fingerprint`, `points`);
-  // says so when not.
-  bool fit(std::uint64_t fingerprint, int points) const;
+  // Whether the parts were made from this network (`fingerprint`, `points`,
+  // read from `network`); says so when not.
+  bool fit(std::uint64_t fingerprint, int points, const std::string& network) const;
   // Reads the records of s's tasks from the parts. A part that no longer
   // reads as checked ends the run with status 1.
   void fill(int s, std::vector<task_findings>& findings) override;
