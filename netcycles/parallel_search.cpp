@@ -1,13 +1,10 @@
 #include "netcycles/parallel_search.h"
 
-#include <pthread.h>
-#include <signal.h>
-
 #include <chrono>
 #include <new>
-#include <system_error>
 #include <utility>
 
+#include "netcycles/search_threads.h"
 #include "network/interrupts.h"
 
 findings_source* FINDINGS_SOURCE = nullptr;
@@ -38,21 +35,8 @@ task_scheduler::task_scheduler(const compact_adjacency& graph, int n, std::vecto
 task_scheduler::~task_scheduler() { halt(); }
 
 int task_scheduler::start() {
-  // The threads leave the stop signals to the main thread, which stops
-  // them at a safe point.
-  sigset_t stop_signals;
-  sigset_t previous;
-  sigemptyset(&stop_signals);
-  for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stop_signals, s);
-  pthread_sigmask(SIG_BLOCK, &stop_signals, &previous);
-  for (int k = 0; k < thread_count; ++k) {
-    try {
-      threads.emplace_back(&task_scheduler::work, this, k);
-    } catch (const std::system_error&) {
-      break;  // as many as the system gives
-    }
-  }
-  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  start_search_threads(
+      thread_count, [this](int k) { work(k); }, threads);
   if (!threads.empty()) running = this;
   return static_cast<int>(threads.size());
 }

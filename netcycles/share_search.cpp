@@ -1,8 +1,5 @@
 #include "netcycles/share_search.h"
 
-#include <pthread.h>
-#include <signal.h>
-
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -10,10 +7,10 @@
 #include <memory>
 #include <mutex>
 #include <new>
-#include <system_error>
 #include <thread>
 
 #include "netcycles/fast_search.h"
+#include "netcycles/search_threads.h"
 #include "network/command_line.h"
 #include "network/interrupts.h"
 
@@ -94,20 +91,8 @@ class share_scheduler {
  public:
   share_scheduler(const compact_adjacency& graph, int points, int threads)
       : graph(graph), points(points), window(static_cast<std::size_t>(threads) * 64 + 64) {
-    sigset_t stop_signals;
-    sigset_t previous;
-    sigemptyset(&stop_signals);
-    for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stop_signals, s);
-    // The main thread alone takes the stop signals.
-    pthread_sigmask(SIG_BLOCK, &stop_signals, &previous);
-    for (int k = 0; k < threads; ++k) {
-      try {
-        workers.emplace_back(&share_scheduler::work, this);
-      } catch (const std::system_error&) {
-        break;
-      }
-    }
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    start_search_threads(
+        threads, [this](int) { work(); }, workers);
     running = this;
   }
   ~share_scheduler() { halt(); }
