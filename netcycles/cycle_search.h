@@ -15,7 +15,8 @@
 #include "network/build_variants.h"
 #include "setlib/setmanager.h"
 
-// The fast search, on SEARCH_THREADS threads where there are more than one.
+// The fast search, on SEARCH_THREADS threads where there are more than one;
+// with a FINDINGS_SOURCE, its threads take the findings from there.
 template <class T>
 int chordless_cycles_fast(setlib::setid points, int* length, std::ostream& measurement_lines,
                           setlib::setmanager<T>& manager) {
@@ -25,8 +26,8 @@ int chordless_cycles_fast(setlib::setid points, int* length, std::ostream& measu
   std::vector<int> starts;
   manager.for_each_index(points, [&](int s) { starts.push_back(s); });
   start_point_census census(length, measurement_lines, manager);
-  if (SEARCH_THREADS > 1 &&
-      chordless_cycles_parallel(graph, starts, SEARCH_THREADS, census, manager))
+  if ((SEARCH_THREADS > 1 || FINDINGS_SOURCE != nullptr) &&
+      chordless_cycles_parallel(graph, starts, SEARCH_THREADS, census, manager, FINDINGS_SOURCE))
     return census.largest();
   // Large arrays: kept off the stack.
   const std::unique_ptr<fast_cycle_search> search(new fast_cycle_search(graph, n));

@@ -16,8 +16,11 @@
 
 #include "netcycles/cycle_search.h"
 #include "netcycles/cycle_table.h"
+#include "netcycles/network_fingerprint.h"
 #include "netcycles/output_names.h"
 #include "netcycles/parameters.h"
+#include "netcycles/part_merge.h"
+#include "netcycles/part_run.h"
 #include "netcycles/run_summary.h"
 #include "network/count_text.h"
 #include "network/initial_report.h"
@@ -55,6 +58,12 @@ const program_usage kUsage{
      {"threads", 0, "N",
       "search on N threads (0: every core this run may use); the\n"
       "output is that of one thread"},
+     {"part", 0, "I/N",
+      "search only the I-th of N shares of the work and write it to\n"
+      "netcycles-part-I-of-N, for --merge"},
+     {"merge", 0, "PART",
+      "take the search from the part files PART (a file or a directory\n"
+      "of them; may be given again) and write what one run would"},
      {"line-buffered", 0, nullptr, "write every line at once, one write a line"}},
     "The network is pairs of names, one pair a link, ended by a pair whose first name\n"
     "begins with #. TRACE and CYCLE_LENGTHS are written in the working directory (or\n"
@@ -212,6 +221,18 @@ void open_extra_outputs(const command_line& args) {
   }
 }
 
+// Empties TRACE and CYCLE_LENGTHS, or creates them, with the files that
+// the options ask for.
+void open_run_files(const run_start& run) {
+  trace.open(path_in(run.directory, "TRACE"));
+  require_open(trace);
+  lengths.open(path_in(run.directory, "CYCLE_LENGTHS"));
+  require_open(lengths);
+  open_extra_outputs(run.args);
+  measurements.create(run.directory, trace.file_name());
+  parameters = open_input_file(PARAMETERS_FILE_NAME.c_str());
+}
+
 // --max-length K bounds the paths at K points instead of MAX_LENGTH, and
 // writes no limit lines.
 bool take_ring_size_bound(const command_line& args) {
@@ -264,11 +285,19 @@ int main(int argc, char** argv) {
   PATH_LIMIT = MAX_LENGTH;  // this build's, which a comparison build may set lower
   if (!take_ring_size_bound(run.args)) return 2;
   if (!take_thread_count(run.args)) return 2;
+  if (run.args.has("part") && run.args.has("merge"))
+    return usage_error(kUsage, "options '--part' and '--merge' do not go together");
+  if (run.args.has("part")) return run_part(kUsage, run);
+  const bool merging = run.args.has("merge");
+  part_set merged;
+  if (merging) {
+    const int checked = merged.open(run.args.values_of("merge"));
+    if (checked != 0) return checked;
+  }
   input_source parameter_file;
   if (!open_parameters(run, parameter_file)) return 2;
-  const std::string trace_path = path_in(run.directory, "TRACE");
-  const std::string lengths_path = path_in(run.directory, "CYCLE_LENGTHS");
-  std::vector<std::string> outputs{trace_path, lengths_path};
+  std::vector<std::string> outputs{path_in(run.directory, "TRACE"),
+                                   path_in(run.directory, "CYCLE_LENGTHS")};
   const bool named_apart = extra_outputs_apart(kUsage, run.args, outputs);
   const bool distinct =
       named_apart && inputs_are_not_outputs(kUsage, {run.network, parameter_file}, outputs);
@@ -276,13 +305,7 @@ int main(int argc, char** argv) {
   if (!distinct) return 2;
 
   prepare_output(run, report_out_of_memory, files_so_far);
-  trace.open(trace_path);
-  require_open(trace);
-  lengths.open(lengths_path);
-  require_open(lengths);
-  open_extra_outputs(run.args);
-  measurements.create(run.directory, trace.file_name());
-  parameters = open_input_file(PARAMETERS_FILE_NAME.c_str());
+  if (!merging) open_run_files(run);
   hint_if_terminal(kUsage, run.network);
 
   int status = 0;
@@ -292,6 +315,13 @@ int main(int argc, char** argv) {
     stdin_buffer input_buffer(run.network.fd, run.network.what);
     std::istream input(&input_buffer);
     get_network<silent_reader>(input, manager);
+    if (merging) {
+      // The files are touched only once the parts are known to fit.
+      if (!merged.fit(network_fingerprint(manager), manager.get_universe_size(), run.network.what))
+        return 1;
+      open_run_files(run);
+      FINDINGS_SOURCE = &merged;
+    }
     if (summary.wanted()) summary.note_network(POINTS_READ, count_links(manager));
     current_stage = stage::searching;
     read_parameters();
@@ -300,6 +330,7 @@ int main(int argc, char** argv) {
     PERIODIC_WORK = [] { status_line.tick(); };
     chordless_cycles(ALL_POINTS, length, measurements, manager);
     PERIODIC_WORK = nullptr;
+    if (merging && !merged.finish()) status = 1;
     status_line.finish();
     measurements.append_to(trace);
     current_stage = stage::done;

@@ -1,14 +1,13 @@
 #include "netcycles/parallel_search.h"
 
-#include <pthread.h>
-#include <signal.h>
-
 #include <chrono>
 #include <new>
-#include <system_error>
 #include <utility>
 
+#include "netcycles/search_threads.h"
 #include "network/interrupts.h"
+
+findings_source* FINDINGS_SOURCE = nullptr;
 
 namespace {
 
@@ -37,21 +36,8 @@ task_scheduler::task_scheduler(const compact_adjacency& graph, int n, std::vecto
 task_scheduler::~task_scheduler() { halt(); }
 
 int task_scheduler::start() {
-  // The threads leave the stop signals to the main thread, which stops
-  // them at a safe point.
-  sigset_t stop_signals;
-  sigset_t previous;
-  sigemptyset(&stop_signals);
-  for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stop_signals, s);
-  pthread_sigmask(SIG_BLOCK, &stop_signals, &previous);
-  for (int k = 0; k < thread_count; ++k) {
-    try {
-      threads.emplace_back(&task_scheduler::work, this, k);
-    } catch (const std::system_error&) {
-      break;  // as many as the system gives
-    }
-  }
-  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  start_search_threads(
+      thread_count, [this](int k) { work(k); }, threads);
   if (!threads.empty()) running = this;
   return static_cast<int>(threads.size());
 }
@@ -79,12 +65,21 @@ void task_scheduler::split_ahead(std::size_t i) {
     next->lanes.resize(static_cast<std::size_t>(lane_count));
     next->lane_waiting.resize(static_cast<std::size_t>(lane_count));
     next->lane_busy.assign(static_cast<std::size_t>(lane_count), 0);
+    if (source != nullptr) {
+      source->fill(next->s, next->findings);
+      next->filled = true;
+      for (task_findings& findings : next->findings) sort_out(findings);
+    }
+    start_point_work* const added = next.get();
     {
       const std::lock_guard<std::mutex> hold(lock);
-      next->ready = next->tasks() == 0;
+      added->ready = added->tasks() == 0;
       works[split_count++] = std::move(next);
     }
-    task_waiting.notify_all();
+    if (added->filled)
+      for (int task = 0; task < added->tasks(); ++task) task_done(*added, task);
+    else
+      task_waiting.notify_all();
   }
 }
 
@@ -119,10 +114,18 @@ void task_scheduler::release(std::size_t i) {
 bool task_scheduler::task_ready() const {
   for (; next_work < split_count; ++next_work, next_task = 0) {
     const start_point_work* work = works[next_work].get();
-    if (work != nullptr && next_task < work->tasks())
+    if (work != nullptr && !work->filled && next_task < work->tasks())
       return next_work <= awaited || held_paths.load(std::memory_order_relaxed) < kHeldPaths;
   }
   return false;
+}
+
+// Sorts the task's closed paths out by lane, counted as held.
+void task_scheduler::sort_out(task_findings& findings) {
+  findings.sort_out(lane_count);
+  long long size = 0;
+  for (const std::vector<int>& lane : findings.by_lane) size += static_cast<long long>(lane.size());
+  held_paths.fetch_add(size, std::memory_order_relaxed);
 }
 
 // A task is done: the paths of the tasks done in a row from the first go
@@ -255,11 +258,7 @@ void task_scheduler::work(int) {
       task_findings& findings = work->findings[static_cast<std::size_t>(task)];
       const int* prefix = work->prefixes.data() + static_cast<std::ptrdiff_t>(task) * work->depth;
       if (!search->follow_task(work->s, prefix, work->depth, findings)) return;
-      findings.sort_out(lane_count);
-      long long size = 0;
-      for (const std::vector<int>& lane : findings.by_lane)
-        size += static_cast<long long>(lane.size());
-      held_paths.fetch_add(size, std::memory_order_relaxed);
+      sort_out(findings);
       task_done(*work, task);
     }
   } catch (const std::bad_alloc&) {

@@ -23,6 +23,7 @@
 #include "netcycles/compact_adjacency.h"
 #include "netcycles/cycle_report.h"
 #include "netcycles/fast_search.h"
+#include "netcycles/findings_source.h"
 #include "netcycles/limit_lines.h"
 #include "netcycles/search_globals.h"
 #include "netcycles/settled_cycles.h"
@@ -41,7 +42,8 @@ struct start_point_work {
   std::vector<task_findings> findings;
   long long cuts = 0;  // paths cut before they reached a task
   start_point_outcome outcome;
-  bool ready = false;  // the outcome is complete; under the scheduler's lock
+  bool ready = false;   // the outcome is complete; under the scheduler's lock
+  bool filled = false;  // the findings came from a findings_source: no task to search
   int tasks() const { return static_cast<int>(findings.size()); }
 
   // What follows is under `guard`.
@@ -75,11 +77,14 @@ class task_scheduler {
   void release(std::size_t i);
   // Stops every thread at its next step and waits for it.
   void halt();
+  // Takes every start point's findings from `source` instead of searching.
+  void take_findings_from(findings_source* from) { source = from; }
 
  private:
   void split_ahead(std::size_t i);
   bool task_ready() const;
   void work(int worker);
+  void sort_out(task_findings& findings);
   void task_done(start_point_work& work, int task);
   void hand_on(start_point_work& work, task_findings& findings);
   void offer_lane_paths(start_point_work& work, int lane, std::vector<char>& marks);
@@ -93,6 +98,7 @@ class task_scheduler {
   const std::size_t window;  // start points split ahead of the one replayed
   const int lane_count;      // lanes of a start point
   std::unique_ptr<fast_cycle_search> splitter;
+  findings_source* source = nullptr;
   std::vector<std::unique_ptr<start_point_work>> works;
   std::size_t split_count = 0;
   // The next task to hand out; the works before next_work are handed out.
@@ -166,13 +172,15 @@ void replay_start_point(const start_point_work& work, setlib::setmanager<T>& man
   manager.add_index_to_set(s, PROCESSED_NODES);
 }
 
-// chordless_cycles_fast on `threads` threads; false when no thread could
-// be started, and nothing was done.
+// chordless_cycles_fast on `threads` threads, with the findings from
+// `source` when given; false when no thread could be started, and nothing
+// was done.
 template <class T>
 bool chordless_cycles_parallel(const compact_adjacency& graph, const std::vector<int>& starts,
                                int threads, start_point_census& census,
-                               setlib::setmanager<T>& manager) {
+                               setlib::setmanager<T>& manager, findings_source* source = nullptr) {
   task_scheduler scheduler(graph, manager.get_universe_size(), starts, threads);
+  scheduler.take_findings_from(source);
   if (scheduler.start() == 0) return false;
   settled_cycles lasting;
   for (std::size_t i = 0; i < starts.size(); ++i) {

@@ -133,8 +133,10 @@ parse_result parse_command_line(int argc, char** argv, const program_usage& usag
       wants_help = true;
     else if (name == "version")
       wants_version = true;
-    else
+    else {
       parsed.values[name] = found->value_name != nullptr ? optarg : "";
+      parsed.every_value[name].push_back(parsed.values[name]);
+    }
   }
   for (int k = optind; k < argc; ++k) operands.push_back(argv[k]);
 

@@ -23,11 +23,16 @@ struct program_usage {
 };
 
 struct command_line {
-  std::map<std::string, std::string> values;  // by long name; "" for a flag
-  std::string file;                           // the operand; "" or "-" for standard input
+  std::map<std::string, std::string> values;  // by long name; "" for a flag; the last one given
+  std::map<std::string, std::vector<std::string>> every_value;  // of each option, in order
+  std::string file;  // the operand; "" or "-" for standard input
 
   bool has(const std::string& name) const { return values.count(name) != 0; }
   const std::string& value(const std::string& name) const { return values.at(name); }
+  // For an option that may be given more than once.
+  const std::vector<std::string>& values_of(const std::string& name) const {
+    return every_value.at(name);
+  }
   bool reads_standard_input() const { return file.empty() || file == "-"; }
 };
 

@@ -1,0 +1,32 @@
+// Starting the threads of a search: they leave the stop signals to the main
+// thread, which stops them at a safe point, and a run takes as many as the
+// system gives.
+#ifndef NETCYCLES_SEARCH_THREADS_H
+#define NETCYCLES_SEARCH_THREADS_H
+
+#include <pthread.h>
+#include <signal.h>
+
+#include <system_error>
+#include <thread>
+#include <vector>
+
+// Adds up to `count` threads that run body(k), k = 0, 1, ..., to `threads`.
+template <class Body>
+void start_search_threads(int count, Body body, std::vector<std::thread>& threads) {
+  sigset_t stop_signals;
+  sigset_t previous;
+  sigemptyset(&stop_signals);
+  for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stop_signals, s);
+  pthread_sigmask(SIG_BLOCK, &stop_signals, &previous);
+  for (int k = 0; k < count; ++k) {
+    try {
+      threads.emplace_back(body, k);
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
+#endif
