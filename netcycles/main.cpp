@@ -169,6 +169,17 @@ void report_out_of_memory() {
   std::cerr << PROGRAM_NAME << ": out of memory " << what << "\n";
 }
 
+// A temporary file of the paths cut at the limit, which a search on threads
+// keeps until their lines are written, could not be made or written.
+void report_spill_failure(const limit_spill_failure& failure) {
+  halt_search_threads();
+  status_line.finish();
+  const std::string dir = LIMIT_SPILL_DIRECTORY.empty() ? "." : LIMIT_SPILL_DIRECTORY;
+  std::cerr << PROGRAM_NAME << ": cannot keep the paths cut at the limit in a temporary file in "
+            << dir << ": " << std::strerror(failure.error) << "; " << trace.file_name()
+            << " is incomplete\n";
+}
+
 // The parameter file named on the command line must exist; PARAMETERS in
 // the run's directory may be missing, which the reading reports.
 bool open_parameters(const run_start& run, input_source& source) {
@@ -230,6 +241,7 @@ void open_run_files(const run_start& run) {
   require_open(lengths);
   open_extra_outputs(run.args);
   measurements.create(run.directory, trace.file_name());
+  LIMIT_SPILL_DIRECTORY = run.directory;
   parameters = open_input_file(PARAMETERS_FILE_NAME.c_str());
 }
 
@@ -341,6 +353,9 @@ int main(int argc, char** argv) {
       status = 1;
   } catch (const std::bad_alloc&) {
     report_out_of_memory();
+    status = 1;
+  } catch (const limit_spill_failure& failure) {
+    report_spill_failure(failure);
     status = 1;
   }
   if (!flush_and_check(trace)) status = 1;

@@ -89,9 +89,11 @@ start_point_work& task_scheduler::outcome_of(std::size_t i) {
     {
       std::unique_lock<std::mutex> hold(lock);
       awaited = i;
-      if (out_of_memory) {
+      if (out_of_memory || spill_error != 0) {
+        const int error = spill_error;
         hold.unlock();
         halt();
+        if (error != 0) throw limit_spill_failure{error};
         throw std::bad_alloc();
       }
       if (works[i]->ready) return *works[i];
@@ -228,6 +230,19 @@ void task_scheduler::finish(start_point_work& work) {
   outcome_waiting.notify_one();
 }
 
+// A thread that ran out of memory, or could not keep its limit paths
+// (error), stops the search; the main thread reports it.
+void task_scheduler::give_up(int error) {
+  {
+    const std::lock_guard<std::mutex> hold(lock);
+    out_of_memory = error == 0;
+    spill_error = error;
+    abandon.store(true, std::memory_order_relaxed);
+  }
+  task_waiting.notify_all();
+  outcome_waiting.notify_one();
+}
+
 void task_scheduler::work(int) {
   try {
     const std::unique_ptr<fast_cycle_search> search(new fast_cycle_search(graph, points));
@@ -262,12 +277,8 @@ void task_scheduler::work(int) {
       task_done(*work, task);
     }
   } catch (const std::bad_alloc&) {
-    {
-      const std::lock_guard<std::mutex> hold(lock);
-      out_of_memory = true;
-      abandon.store(true, std::memory_order_relaxed);
-    }
-    task_waiting.notify_all();
-    outcome_waiting.notify_one();
+    give_up(0);
+  } catch (const limit_spill_failure& failure) {
+    give_up(failure.error);
   }
 }

@@ -85,6 +85,7 @@ class task_scheduler {
   bool task_ready() const;
   void work(int worker);
   void sort_out(task_findings& findings);
+  void give_up(int error);
   void task_done(start_point_work& work, int task);
   void hand_on(start_point_work& work, task_findings& findings);
   void offer_lane_paths(start_point_work& work, int lane, std::vector<char>& marks);
@@ -116,6 +117,7 @@ class task_scheduler {
   std::size_t awaited = 0;  // under the lock
   std::atomic<bool> abandon{false};
   bool out_of_memory = false;
+  int spill_error = 0;  // errno of a temporary file of limit paths that failed
   std::mutex lock;
   std::condition_variable task_waiting;
   std::condition_variable outcome_waiting;
@@ -138,14 +140,10 @@ void replay_start_point(const start_point_work& work, setlib::setmanager<T>& man
   manager.add_index_to_set(s, cycle_prefix);
   write_begin_lines(s, manager);
   PATHS_CUT += work.cuts;
-  std::vector<int> points;
   for (const task_findings& task : work.findings) {
     PATHS_CUT += task.cuts;
-    for (std::size_t at = 0; at < task.limits.size(); at += 1 + task.limits[at]) {
-      points.assign(task.limits.begin() + static_cast<std::ptrdiff_t>(at) + 1,
-                    task.limits.begin() + static_cast<std::ptrdiff_t>(at) + 1 + task.limits[at]);
-      write_limit_lines(points, manager);
-    }
+    task.limits.for_each_path(
+        [&](const std::vector<int>& points) { write_limit_lines(points, manager); });
   }
   const start_point_outcome& outcome = work.outcome;
   std::vector<int> slot_of(static_cast<std::size_t>(outcome.kept));

@@ -63,12 +63,20 @@ bool part_writer::open(const std::string& path, const part_header& header) {
 }
 
 void part_writer::record(std::uint64_t task, const task_findings& findings) {
+  // Counts are 32 bits wide in the file.
+  if (findings.limits.words() > 0xffffffffu || findings.offers.size() > 0xffffffffu) {
+    if (first_error == 0) first_error = EFBIG;
+    return;
+  }
   put_u64(task);
   put_u64(static_cast<std::uint64_t>(findings.cuts));
   put_u32(static_cast<std::uint32_t>(findings.offers.size()));
-  put_u32(static_cast<std::uint32_t>(findings.limits.size()));
+  put_u32(static_cast<std::uint32_t>(findings.limits.words()));
   put_words(findings.offers);
-  put_words(findings.limits);
+  findings.limits.for_each_piece([&](const int* words, std::size_t count) {
+    for (std::size_t k = 0; k < count; ++k) put_u32(static_cast<std::uint32_t>(words[k]));
+    if (held.size() >= kWriteBlock) write_held();
+  });
   ++records;
   if (held.size() >= kWriteBlock) write_held();
 }
@@ -202,7 +210,7 @@ part_reader::outcome part_reader::next(std::uint64_t& task, task_findings& findi
   if (!get_u64(cuts) || !get_u32(offer_words) || !get_u32(limit_words)) return outcome::bad;
   if (cuts > (std::uint64_t{1} << 62)) return fail("is damaged: a task's record"), outcome::bad;
   findings.cuts = static_cast<long long>(cuts);
-  if (!get_words(findings.offers, offer_words) || !get_words(findings.limits, limit_words))
+  if (!get_words(findings.offers, offer_words) || !get_limit_words(findings.limits, limit_words))
     return outcome::bad;
   if (!shapes_fit(findings)) return outcome::bad;
   ++records;
@@ -226,9 +234,7 @@ bool part_reader::shapes_fit(const task_findings& findings) {
     }
     return true;
   };
-  if (fits(findings.offers, 1, 3, head.path_limit) &&
-      fits(findings.limits, 0, 1, head.path_limit + 1))
-    return true;
+  if (fits(findings.offers, 1, 3, head.path_limit)) return true;
   return fail("is damaged: the record of task " + std::to_string(expected_task) +
               " does not hold together");
 }
@@ -270,6 +276,41 @@ bool part_reader::get_u64(std::uint64_t& value, bool summed) {
   value = 0;
   for (int k = 7; k >= 0; --k) value = value << 8 | bytes[k];
   return true;
+}
+
+// Limit paths are read a piece at a time, checked as they come (size up
+// to one past the limit, every point in range), into a store that may
+// spill them to a temporary file.
+bool part_reader::get_limit_words(limit_paths& limits, std::uint32_t count) {
+  if (count > left_in_file / 4) return fail("is truncated: it ends before its trailer");
+  std::vector<int> piece;
+  long long wanted = -1;  // points still due of the current path; -1: its size is due
+  for (std::uint32_t left = count; left > 0;) {
+    const std::uint32_t size = std::min<std::uint32_t>(left, 1u << 16);
+    piece.resize(size);
+    for (std::uint32_t k = 0; k < size; ++k) {
+      std::uint32_t word = 0;
+      if (!get_u32(word)) return false;
+      const int value = static_cast<int>(word);
+      if (wanted < 0) {
+        if (value < 1 || value > head.path_limit + 1) return limits_damaged();
+        wanted = value;
+      } else {
+        if (value < 0 || value >= head.points) return limits_damaged();
+        --wanted;
+      }
+      if (wanted == 0) wanted = -1;
+      piece[k] = value;
+    }
+    limits.add(piece.data(), piece.size());
+    left -= size;
+  }
+  return wanted < 0 || limits_damaged();
+}
+
+bool part_reader::limits_damaged() {
+  return fail("is damaged: the record of task " + std::to_string(expected_task) +
+              " does not hold together");
 }
 
 bool part_reader::get_words(std::vector<int>& words, std::uint32_t count) {

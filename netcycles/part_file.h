@@ -99,6 +99,8 @@ class part_reader {
   bool get_u32(std::uint32_t& value);
   bool get_u64(std::uint64_t& value, bool summed = true);
   bool get_words(std::vector<int>& words, std::uint32_t count);
+  bool get_limit_words(limit_paths& limits, std::uint32_t count);
+  bool limits_damaged();
   bool fail(const std::string& what);
   bool shapes_fit(const task_findings& findings);
 

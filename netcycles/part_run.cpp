@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "netcycles/compact_adjacency.h"
+#include "netcycles/limit_paths.h"
 #include "netcycles/network_fingerprint.h"
 #include "netcycles/part_file.h"
 #include "netcycles/part_merge.h"
@@ -65,6 +66,7 @@ int run_part(const program_usage& usage, const run_start& run) {
       return usage_error(usage, std::string("option '--") + option +
                                     "' is for the merge: a part run writes only its part file");
   const std::string path = path_in(run.directory, part_file_name(share.part, share.parts));
+  LIMIT_SPILL_DIRECTORY = run.directory;
   unfinished = path + ".partial";
   if (!inputs_are_not_outputs(usage, {run.network}, {path, unfinished})) return 2;
   share_text = "part " + std::to_string(share.part) + " of " + std::to_string(share.parts);
@@ -95,6 +97,11 @@ int run_part(const program_usage& usage, const run_start& run) {
               << "\n";
   } catch (const std::bad_alloc&) {
     report_out_of_memory();
+    return 1;
+  } catch (const limit_spill_failure& failure) {
+    remove_unfinished();
+    std::cerr << PROGRAM_NAME << ": cannot keep the paths cut at the limit in a temporary file: "
+              << std::strerror(failure.error) << "; no part file written\n";
     return 1;
   }
   return flush_and_check_standard_output() ? 0 : 1;

@@ -74,7 +74,7 @@ share_counts search_alone(const compact_adjacency& graph, int points,
     counts.tasks += split_share(*search, s, counts.tasks, share, prefixes,
                                 [&](std::uint64_t number, const int* prefix, int depth) {
                                   findings.offers.clear();
-                                  findings.limits.clear();
+                                  findings.limits = limit_paths();
                                   findings.cuts = 0;
                                   polled_findings polled{findings};
                                   search->follow_task(s, prefix, depth, polled);
@@ -124,9 +124,11 @@ class share_scheduler {
       std::unique_ptr<task> front;
       {
         std::unique_lock<std::mutex> hold(lock);
-        if (out_of_memory) {
+        if (out_of_memory || spill_error != 0) {
+          const int error = spill_error;
           hold.unlock();
           halt();
+          if (error != 0) throw limit_spill_failure{error};
           throw std::bad_alloc();
         }
         const bool wait = until == waiting::until_empty  ? !queue.empty()
@@ -206,14 +208,23 @@ class share_scheduler {
         done_waiting.notify_one();
       }
     } catch (const std::bad_alloc&) {
-      {
-        const std::lock_guard<std::mutex> hold(lock);
-        out_of_memory = true;
-        abandon.store(true, std::memory_order_relaxed);
-      }
-      task_waiting.notify_all();
-      done_waiting.notify_one();
+      give_up(0);
+    } catch (const limit_spill_failure& failure) {
+      give_up(failure.error);
     }
+  }
+
+  // A thread that ran out of memory, or could not keep its limit paths
+  // (error), stops the search; the thread that writes reports it.
+  void give_up(int error) {
+    {
+      const std::lock_guard<std::mutex> hold(lock);
+      out_of_memory = error == 0;
+      spill_error = error;
+      abandon.store(true, std::memory_order_relaxed);
+    }
+    task_waiting.notify_all();
+    done_waiting.notify_one();
   }
 
   const compact_adjacency& graph;
@@ -223,6 +234,7 @@ class share_scheduler {
   std::size_t handed = 0;  // of the queue's front tasks, those taken by a thread
   bool closed = false;
   bool out_of_memory = false;
+  int spill_error = 0;
   std::uint64_t searched = 0;
   std::atomic<bool> abandon{false};
   std::mutex lock;

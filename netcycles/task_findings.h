@@ -17,13 +17,14 @@
 #include "netcycles/compact_adjacency.h"
 #include "netcycles/cycle_index.h"
 #include "netcycles/cycle_store.h"
+#include "netcycles/limit_paths.h"
 #include "netcycles/point_hash.h"
 #include "netcycles/settled_cycles.h"
 #include "network/build_variants.h"
 
 struct task_findings {
   std::vector<int> offers;  // for each closed path: its size, whether it has a chord, its points
-  std::vector<int> limits;  // for each path that passed the limit: its size, its points ascending
+  limit_paths limits;       // for each path that passed the limit: its size, its points ascending
   long long cuts = 0;
   const std::atomic<bool>* abandon = nullptr;
   // The closed paths again, sorted out by lane (see offer_lane) once the
@@ -39,10 +40,7 @@ struct task_findings {
     offers.push_back(has_chord ? 1 : 0);
     offers.insert(offers.end(), points, points + size);
   }
-  void limit(const std::vector<int>& points) {
-    limits.push_back(static_cast<int>(points.size()));
-    limits.insert(limits.end(), points.begin(), points.end());
-  }
+  void limit(const std::vector<int>& points) { limits.add_path(points); }
   void cut() { ++cuts; }
   bool stopping() const { return abandon->load(std::memory_order_relaxed); }
 
