@@ -54,7 +54,11 @@ void task_scheduler::halt() {
 }
 
 void task_scheduler::split_ahead(std::size_t i) {
+  // Half a window at a time: each batch wakes the threads once, not once
+  // for every start point.
+  if (split_count >= std::min(works.size(), i + window / 2 + 1)) return;
   const std::size_t until = std::min(works.size(), i + window);
+  bool tasks_added = false;
   while (split_count < until) {
     std::unique_ptr<start_point_work> next(new start_point_work);
     next->s = starts[split_count];
@@ -79,8 +83,9 @@ void task_scheduler::split_ahead(std::size_t i) {
     if (added->filled)
       for (int task = 0; task < added->tasks(); ++task) task_done(*added, task);
     else
-      task_waiting.notify_all();
+      tasks_added = tasks_added || added->tasks() > 0;
   }
+  if (tasks_added) task_waiting.notify_all();
 }
 
 start_point_work& task_scheduler::outcome_of(std::size_t i) {
