@@ -12,11 +12,13 @@
 //   path between c's two neighbours of s, closed through s.
 // - a member that contains an offered cycle, or lies inside it, has the
 //   same two neighbours of s (s has only two neighbours in either set).
-// Equal sets are found by a hash of the points, members are kept in lists
-// by their two neighbours of s with a 64-bit summary of their points, and
-// the chordless members inside a chorded c are found by listing the induced
-// paths of c. A listing that grows too long gives way to
-// the plain comparison with every member, so the answer is always exact.
+// Equal sets are found by a hash of the points; the chorded members that
+// contain c, among the members that hold each prefix of the path offered
+// before (prefix_holders). Members are also kept in lists by their two
+// neighbours of s with a 64-bit summary of their points, and the chordless
+// members inside a chorded c are found by listing the induced paths of c.
+// A listing that grows too long gives way to the plain comparison with
+// every member, so the answer is always exact.
 #ifndef NETCYCLES_CYCLE_INDEX_H
 #define NETCYCLES_CYCLE_INDEX_H
 
@@ -26,6 +28,7 @@
 
 #include "netcycles/compact_adjacency.h"
 #include "netcycles/point_hash.h"
+#include "netcycles/prefix_holders.h"
 #include "netcycles/settled_cycles.h"
 #include "netcycles/slot_tables.h"
 #include "setlib/setmanager.h"
@@ -50,12 +53,16 @@ class cycle_index {
   // the path (p_(a+1) < p_x, the second point counted as a p_a): then no
   // induced path need be listed for a cycle with chords.
   cycle_index(const compact_adjacency& graph, int points, bool chords_in_order)
-      : adjacency(graph), chords_in_scan_order(chords_in_order), point_count(points) {}
+      : adjacency(graph),
+        chords_in_scan_order(chords_in_order),
+        point_count(points),
+        exact_summaries(points <= 64) {}
 
   // Starts the collection of a new start point.
   void reset(setlib::colid collection) {
     cycles = collection;
     pairs.reset([this](int slot) { by_hash.erase(hash_of_slot[slot], slot); });
+    holders.clear();
     chorded_count = 0;
   }
 
@@ -84,11 +91,13 @@ class cycle_index {
     for (int k = 0; k < size; ++k) offered_bits |= point_bit(path[k]);
     const int equal = find_equal(size, hash, in_cycle, manager);
     if (equal >= 0) containing.push_back(equal);
-    if (chorded_count > 0)
-      chorded_with(path, size).any_holding(offered_bits, [&](int slot) {
-        if (slot != equal && contains_cycle(slot, path, size, manager)) containing.push_back(slot);
-        return false;
-      });
+    // The levels must be this path's before a chorded cycle joins them.
+    if (chorded_count > 0 || has_chord)
+      holders.follow(
+          path, size, [&](int slot, int point) { return holds(slot, point, manager); },
+          [&](int slot) {
+            if (slot != equal) containing.push_back(slot);
+          });
     const bool keep =
         !containing.empty() || !has_chord || !holds_member_inside(path, size, in_cycle, manager);
     if (!keep) return -1;
@@ -152,14 +161,11 @@ class cycle_index {
     return manager.get_set_cardinality(id(slot, manager));
   }
 
-  // Whether the member in `slot` holds every point of the cycle.
+  // Whether the member in `slot` holds the point.
   template <class Manager>
-  bool contains_cycle(int slot, const int* path, int size, Manager& manager) const {
-    const setlib::setid member = id(slot, manager);
-    if (manager.get_set_cardinality(member) < size) return false;
-    for (int k = 0; k < size; ++k)
-      if (manager.is_index_in_set(path[k], member) != 1) return false;
-    return true;
+  bool holds(int slot, int point, Manager& manager) const {
+    if ((bits_of_slot[slot] & point_bit(point)) == 0) return false;
+    return exact_summaries || manager.is_index_in_set(point, id(slot, manager)) == 1;
   }
 
   template <class Manager>
@@ -214,7 +220,10 @@ class cycle_index {
     chorded_slot[slot] = has_chord;
     pairs.at(lists).all.add(bits, slot, place_in_pair);
     if (has_chord) {
-      pairs.at(lists).chorded.add(bits, slot, place_in_chorded);
+      // Only holds_member_inside reads the chorded lists, and only without
+      // chords in scan order.
+      if (!chords_in_scan_order) pairs.at(lists).chorded.add(bits, slot, place_in_chorded);
+      holders.add(slot);
       ++chorded_count;
     }
   }
@@ -224,7 +233,8 @@ class cycle_index {
     keyed_lists::lists& lists = pairs.at(pair_of_slot[slot]);
     lists.all.drop(slot, place_in_pair);
     if (chorded_slot[slot]) {
-      lists.chorded.drop(slot, place_in_chorded);
+      if (!chords_in_scan_order) lists.chorded.drop(slot, place_in_chorded);
+      holders.drop(slot);
       --chorded_count;
     }
   }
@@ -376,6 +386,8 @@ class cycle_index {
   std::vector<const int*> scratch_next;
   std::vector<std::uint64_t> scratch_hash;
   settled_cycles settled;
+  prefix_holders holders;      // the chorded members
+  const bool exact_summaries;  // one bit a point
 };
 
 #endif
