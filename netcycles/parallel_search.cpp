@@ -69,10 +69,13 @@ void task_scheduler::split_ahead(std::size_t i) {
     next->lanes.resize(static_cast<std::size_t>(lane_count));
     next->lane_waiting.resize(static_cast<std::size_t>(lane_count));
     next->lane_busy.assign(static_cast<std::size_t>(lane_count), 0);
+    next->lane_done.assign(static_cast<std::size_t>(lane_count), 0);
     if (source != nullptr) {
       source->fill(next->s, next->findings);
       next->filled = true;
       for (task_findings& findings : next->findings) sort_out(findings);
+    } else {
+      for (task_findings& findings : next->findings) findings.sort_into(lane_count);
     }
     start_point_work* const added = next.get();
     {
@@ -129,7 +132,7 @@ bool task_scheduler::task_ready() const {
 
 // Sorts the task's closed paths out by lane, counted as held.
 void task_scheduler::sort_out(task_findings& findings) {
-  findings.sort_out(lane_count);
+  if (findings.by_lane.empty()) findings.sort_out(lane_count);
   long long size = 0;
   for (const std::vector<int>& lane : findings.by_lane) size += static_cast<long long>(lane.size());
   held_paths.fetch_add(size, std::memory_order_relaxed);
@@ -147,9 +150,13 @@ void task_scheduler::task_done(start_point_work& work, int task) {
          work.handed_on < work.tasks() && work.task_done[static_cast<std::size_t>(work.handed_on)];
          ++work.handed_on)
       hand_on(work, work.findings[static_cast<std::size_t>(work.handed_on)]);
+    // Once every path is handed on, every lane runs once more, to list its
+    // lasting cycles.
+    const bool all_handed_on = work.handed_on == work.tasks();
     for (int l = 0; l < lane_count; ++l) {
       const std::size_t lane = static_cast<std::size_t>(l);
-      if (work.lane_busy[lane] || work.lane_waiting[lane].empty()) continue;
+      if (work.lane_busy[lane] || !work.lanes[lane] || work.lane_done[lane]) continue;
+      if (work.lane_waiting[lane].empty() && !all_handed_on) continue;
       work.lane_busy[lane] = 1;
       ++work.lanes_busy;
       woken.push_back(l);
@@ -175,6 +182,9 @@ void task_scheduler::hand_on(start_point_work& work, task_findings& findings) {
     work.lane_waiting[lane].emplace_back(&findings.by_lane[lane], work.paths);
   }
   work.paths += findings.path_count;
+  work.lane_of_path.insert(work.lane_of_path.end(), findings.lane_of_path.begin(),
+                           findings.lane_of_path.end());
+  std::vector<std::uint16_t>().swap(findings.lane_of_path);
 }
 
 // Offers the lane's waiting paths until none is left.
@@ -184,14 +194,26 @@ void task_scheduler::offer_lane_paths(start_point_work& work, int lane, std::vec
   for (;;) {
     waiting.clear();
     bool last = false;
+    bool listing = false;
     {
       const std::lock_guard<std::mutex> hold(work.guard);
       waiting.swap(work.lane_waiting[l]);
       if (waiting.empty()) {
-        work.lane_busy[l] = 0;
-        --work.lanes_busy;
-        last = may_finish(work);
+        // No path can come any more: the lane lists its lasting cycles,
+        // then is done.
+        if (work.handed_on == work.tasks() && !work.lane_done[l]) {
+          work.lane_done[l] = 1;
+          listing = true;
+        } else {
+          work.lane_busy[l] = 0;
+          --work.lanes_busy;
+          last = may_finish(work);
+        }
       }
+    }
+    if (listing) {
+      work.lanes[l]->finish();
+      continue;
     }
     if (waiting.empty()) {
       if (last) finish(work);
@@ -220,14 +242,6 @@ bool task_scheduler::may_finish(start_point_work& work) {
 }
 
 void task_scheduler::finish(start_point_work& work) {
-  std::vector<const offer_lane*> lanes;
-  for (const std::unique_ptr<offer_lane>& lane : work.lanes)
-    if (lane) {
-      lane->finish();
-      lanes.push_back(lane.get());
-    }
-  merge_lanes(work.paths, lanes, work.outcome);
-  std::vector<std::unique_ptr<offer_lane>>().swap(work.lanes);
   {
     const std::lock_guard<std::mutex> hold(lock);
     work.ready = true;

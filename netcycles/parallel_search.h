@@ -40,8 +40,7 @@ struct start_point_work {
   int depth = 0;              // points in each task's prefix
   std::vector<int> prefixes;  // task k: prefixes[k * depth .. (k + 1) * depth)
   std::vector<task_findings> findings;
-  long long cuts = 0;  // paths cut before they reached a task
-  start_point_outcome outcome;
+  long long cuts = 0;   // paths cut before they reached a task
   bool ready = false;   // the outcome is complete; under the scheduler's lock
   bool filled = false;  // the findings came from a findings_source: no task to search
   int tasks() const { return static_cast<int>(findings.size()); }
@@ -49,13 +48,15 @@ struct start_point_work {
   // What follows is under `guard`.
   std::mutex guard;
   std::vector<char> task_done;
-  int handed_on = 0;  // tasks whose paths went to the lanes, in order
-  int paths = 0;      // closed paths handed on, numbered in search order
+  int handed_on = 0;                        // tasks whose paths went to the lanes, in order
+  int paths = 0;                            // closed paths handed on, numbered in search order
+  std::vector<std::uint16_t> lane_of_path;  // of each path handed on
   std::vector<std::unique_ptr<offer_lane>> lanes;
   // Of each lane, the paths handed on and not yet offered: a task's paths
   // of the lane and the number of the task's first path.
   std::vector<std::vector<std::pair<std::vector<int>*, int>>> lane_waiting;
   std::vector<char> lane_busy;  // a thread offers the lane's paths
+  std::vector<char> lane_done;  // every path of the lane offered, its lasting cycles listed
   int lanes_busy = 0;
   bool finishing = false;
 };
@@ -145,15 +146,22 @@ void replay_start_point(const start_point_work& work, setlib::setmanager<T>& man
     task.limits.for_each_path(
         [&](const std::vector<int>& points) { write_limit_lines(points, manager); });
   }
-  const start_point_outcome& outcome = work.outcome;
-  std::vector<int> slot_of(static_cast<std::size_t>(outcome.kept));
+  // The kept paths in search order, from the lanes' kept paths, each lane's
+  // in search order already.
+  std::vector<int> slot_of_path(static_cast<std::size_t>(work.paths), -1);
+  std::vector<std::size_t> next_kept(work.lanes.size(), 0);
   std::vector<int> gone;
-  for (int k = 0; k < outcome.kept; ++k) {
+  for (int path = 0; path < work.paths; ++path) {
+    const std::size_t l = work.lane_of_path[static_cast<std::size_t>(path)];
+    const auto& lane = work.lanes[l]->outcome;
+    const std::size_t k = next_kept[l];
+    if (k == lane.kept.size() || lane.kept[k] != path) continue;
+    ++next_kept[l];
     const setlib::setid cycle = manager.create_set();
-    slot_of[k] = cycle.slot;
+    slot_of_path[static_cast<std::size_t>(path)] = cycle.slot;
     gone.clear();
-    for (int r = outcome.replaced_from[k]; r < outcome.replaced_from[k + 1]; ++r)
-      gone.push_back(slot_of[outcome.replaced[r]]);
+    for (int r = lane.replaced_from[k]; r < lane.replaced_from[k + 1]; ++r)
+      gone.push_back(slot_of_path[static_cast<std::size_t>(lane.replaced[r])]);
     // The members that a cycle replaces go in ascending slot.
     std::sort(gone.begin(), gone.end());
     for (const int slot : gone) {
@@ -163,9 +171,13 @@ void replay_start_point(const start_point_work& work, setlib::setmanager<T>& man
     }
     manager.add_to_col(cycle, S_SET[s]);
   }
-  for (std::size_t at = 0; at < outcome.lasting.size(); at += 2 + outcome.lasting[at + 1])
-    lasting.keep(slot_of[outcome.lasting[at]], outcome.lasting.data() + at + 2,
-                 outcome.lasting[at + 1]);
+  for (const std::unique_ptr<offer_lane>& lane : work.lanes) {
+    if (!lane) continue;
+    const std::vector<int>& found = lane->outcome.lasting;
+    for (std::size_t at = 0; at < found.size(); at += 2 + static_cast<std::size_t>(found[at + 1]))
+      lasting.keep(slot_of_path[static_cast<std::size_t>(found[at])], found.data() + at + 2,
+                   found[at + 1]);
+  }
   census.take(s, manager, &lasting);
   manager.add_index_to_set(s, PROCESSED_NODES);
 }

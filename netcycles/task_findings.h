@@ -22,20 +22,44 @@
 #include "netcycles/settled_cycles.h"
 #include "network/build_variants.h"
 
+// The lane, of `lanes`, of the closed path `points`: by the pair of the
+// start's neighbours on it (see offer_lane).
+inline int offer_lane_of(const int* points, int size, int lanes) {
+  const std::uint64_t a = static_cast<std::uint64_t>(std::min(points[1], points[size - 1]));
+  const std::uint64_t b = static_cast<std::uint64_t>(std::max(points[1], points[size - 1]));
+  return static_cast<int>(((a << 32 | b) * 0x9e3779b97f4a7c15u >> 32) %
+                          static_cast<std::uint64_t>(lanes));
+}
+
 struct task_findings {
   std::vector<int> offers;  // for each closed path: its size, whether it has a chord, its points
   limit_paths limits;       // for each path that passed the limit: its size, its points ascending
   long long cuts = 0;
   const std::atomic<bool>* abandon = nullptr;
-  // The closed paths again, sorted out by lane (see offer_lane) once the
-  // search is done, each its number among the task's, size, whether it has
-  // a chord, points; and how many there are.
+  // For a search on threads, the closed paths sorted out by lane (see
+  // offer_lane) instead: each its number among the task's, size, whether
+  // it has a chord, points; the lane of each in turn; and how many there
+  // are. `offers` is then left empty.
   std::vector<std::vector<int>> by_lane;
+  std::vector<std::uint16_t> lane_of_path;
   int path_count = 0;
+
+  // Closed paths go to lanes as they are found, `lanes` of them.
+  void sort_into(int lanes) { by_lane.assign(static_cast<std::size_t>(lanes), {}); }
 
   void offer(const int* points, int size, std::uint64_t, bool has_chord, std::vector<char>&) {
     // Dropped whatever the collection holds (see cycle_index::offer).
     if (has_chord && points[size - 1] < points[1]) return;
+    if (!by_lane.empty()) {
+      const int lane = offer_lane_of(points, size, static_cast<int>(by_lane.size()));
+      std::vector<int>& records = by_lane[static_cast<std::size_t>(lane)];
+      records.push_back(path_count++);
+      records.push_back(size);
+      records.push_back(has_chord ? 1 : 0);
+      records.insert(records.end(), points, points + size);
+      lane_of_path.push_back(static_cast<std::uint16_t>(lane));
+      return;
+    }
     offers.push_back(size);
     offers.push_back(has_chord ? 1 : 0);
     offers.insert(offers.end(), points, points + size);
@@ -49,18 +73,6 @@ struct task_findings {
   void sort_out(int lanes);
 };
 
-// The kept cycles of a start point, numbered in the order kept.
-struct start_point_outcome {
-  int kept = 0;
-  // The kept cycle k replaced those numbered replaced[replaced_from[k] ..
-  // replaced_from[k + 1]).
-  std::vector<int> replaced_from{0};
-  std::vector<int> replaced;
-  // For each kept cycle that lasts, in the order kept: its number, size
-  // and points ascending.
-  std::vector<int> lasting;
-};
-
 // A lane of a start point's closed paths: those of some of the pairs of
 // the start's neighbours on them, offered in search order to a collection
 // index of their own. A member that holds an offered cycle, or lies inside
@@ -72,15 +84,6 @@ class offer_lane {
   offer_lane(const compact_adjacency& graph, int points)
       : index(graph, points, PRUNE_DEAD_BRANCHES) {
     index.reset(setlib::colid{0, store.get_univ_id()});
-  }
-
-  // The lane, of `lanes`, of the closed path `points`: by the pair of the
-  // start's neighbours on it.
-  static int lane_of(const int* points, int size, int lanes) {
-    const std::uint64_t a = static_cast<std::uint64_t>(std::min(points[1], points[size - 1]));
-    const std::uint64_t b = static_cast<std::uint64_t>(std::max(points[1], points[size - 1]));
-    return static_cast<int>(((a << 32 | b) * 0x9e3779b97f4a7c15u >> 32) %
-                            static_cast<std::uint64_t>(lanes));
   }
 
   // Offers the closed paths of `records` (each its number among its
@@ -111,6 +114,12 @@ class offer_lane {
         store.for_each_index(cycle, [&](int v) { outcome.lasting.push_back(v); });
       }
     }
+    // What is left is only what the replay reads.
+    settled.clear();
+    store.clear();
+    std::vector<int>().swap(number_in_slot);
+    std::vector<int>().swap(slot_of_kept);
+    std::vector<char>().swap(lasts);
   }
 
   // What became of the lane's paths, by their numbers.
@@ -156,54 +165,12 @@ class offer_lane {
 };
 
 inline void task_findings::sort_out(int lanes) {
-  by_lane.assign(static_cast<std::size_t>(lanes), {});
-  for (std::size_t at = 0; at < offers.size(); at += 2 + static_cast<std::size_t>(offers[at])) {
-    const int* const record = offers.data() + at;
-    std::vector<int>& lane =
-        by_lane[static_cast<std::size_t>(offer_lane::lane_of(record + 2, record[0], lanes))];
-    lane.push_back(path_count++);
-    lane.insert(lane.end(), record, record + 2 + record[0]);
-  }
-  std::vector<int>().swap(offers);
-}
-
-// The start point's outcome from its lanes': kept cycles numbered in
-// search order. `paths` is the number of paths offered.
-inline void merge_lanes(int paths, const std::vector<const offer_lane*>& lanes,
-                        start_point_outcome& outcome) {
-  struct kept_place {
-    int lane = -1;
-    int index = 0;  // in the lane's kept paths
-  };
-  std::vector<kept_place> kept(static_cast<std::size_t>(paths));
-  for (std::size_t l = 0; l < lanes.size(); ++l) {
-    const std::vector<int>& numbers = lanes[l]->outcome.kept;
-    for (std::size_t i = 0; i < numbers.size(); ++i)
-      kept[static_cast<std::size_t>(numbers[i])] = {static_cast<int>(l), static_cast<int>(i)};
-  }
-  std::vector<int> kept_number(static_cast<std::size_t>(paths), -1);
-  for (std::size_t number = 0; number < kept.size(); ++number) {
-    if (kept[number].lane < 0) continue;
-    const auto& lane = lanes[static_cast<std::size_t>(kept[number].lane)]->outcome;
-    const std::size_t i = static_cast<std::size_t>(kept[number].index);
-    for (int r = lane.replaced_from[i]; r < lane.replaced_from[i + 1]; ++r)
-      outcome.replaced.push_back(kept_number[static_cast<std::size_t>(lane.replaced[r])]);
-    outcome.replaced_from.push_back(static_cast<int>(outcome.replaced.size()));
-    kept_number[number] = outcome.kept++;
-  }
-  // The lasting cycles in the order kept.
-  std::vector<std::pair<int, const int*>> lasting;
-  for (const offer_lane* lane : lanes) {
-    const std::vector<int>& found = lane->outcome.lasting;
-    for (std::size_t at = 0; at < found.size(); at += 2 + static_cast<std::size_t>(found[at + 1]))
-      lasting.emplace_back(kept_number[static_cast<std::size_t>(found[at])], found.data() + at + 1);
-  }
-  std::sort(lasting.begin(), lasting.end(),
-            [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (const auto& [number, sized_points] : lasting) {
-    outcome.lasting.push_back(number);
-    outcome.lasting.insert(outcome.lasting.end(), sized_points, sized_points + 1 + sized_points[0]);
-  }
+  std::vector<int> found;
+  found.swap(offers);
+  sort_into(lanes);
+  std::vector<char> unused;
+  for (std::size_t at = 0; at < found.size(); at += 2 + static_cast<std::size_t>(found[at]))
+    offer(found.data() + at + 2, found[at], 0, found[at + 1] != 0, unused);
 }
 
 #endif
