@@ -36,12 +36,12 @@ task_scheduler::task_scheduler(const compact_adjacency& graph, int n, std::vecto
 task_scheduler::~task_scheduler() { halt(); }
 
 int task_scheduler::start() {
-  // The threads leave the stop signals to the main thread, which stops
-  // them at a safe point.
+  // The threads leave the stop signals and the flush timer's to the main
+  // thread, which alone reads their flags and stops them at a safe point.
   sigset_t stop_signals;
   sigset_t previous;
   sigemptyset(&stop_signals);
-  for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stop_signals, s);
+  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGRTMIN}) sigaddset(&stop_signals, s);
   pthread_sigmask(SIG_BLOCK, &stop_signals, &previous);
   for (int k = 0; k < thread_count; ++k) {
     try {
