@@ -8,6 +8,7 @@ lines.
 Usage: signal_cases.py NETREDUCE NETCYCLES [--on-threads]
 With --on-threads: only the runs of netcycles on threads.
 """
+import functools
 import json
 import os
 import re
@@ -53,6 +54,7 @@ def names_in_order(network):
     return list(seen)
 
 
+@functools.lru_cache(maxsize=None)
 def lengths_of_each_start(netcycles, network):
     """Start point name: the lines it writes to CYCLE_LENGTHS, from a whole
     run on one thread."""

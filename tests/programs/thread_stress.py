@@ -6,9 +6,10 @@ A grid of 7 by 8 points with two links across holds some 250,000 chordless
 cycles; each start point's paths split into many tasks, so the threads
 race for them, finish in a different order each time, and the replay must
 still give one order. The bounded runs, which cut paths in every task,
-must count the same cuts.
+must count the same cuts. --small takes a grid of 6 by 7, for builds that
+the sanitizers slow down.
 
-Usage: thread_stress.py NETCYCLES [--runs N] [--threads N]
+Usage: thread_stress.py NETCYCLES [--runs N] [--threads N] [--small]
 """
 import argparse
 import os
@@ -24,8 +25,7 @@ COMMANDS = {
 }
 
 
-def network():
-    width, height = 7, 8
+def network(width, height):
     links = []
     for r in range(height):
         for c in range(width):
@@ -34,7 +34,8 @@ def network():
                 links.append((v, v + 1))
             if r + 1 < height:
                 links.append((v, v + width))
-    links += [(3, 40), (50, 12)]
+    n = width * height
+    links += [(3, n - 16), (n - 6, 12)]
     return ("".join(f"{a} {b}\n" for a, b in links) + "#\n").encode()
 
 
@@ -55,9 +56,10 @@ def main():
     parser.add_argument("netcycles")
     parser.add_argument("--runs", type=int, default=20)
     parser.add_argument("--threads", type=int, default=8)
+    parser.add_argument("--small", action="store_true")
     args = parser.parse_args()
     args.netcycles = os.path.realpath(args.netcycles)
-    stdin = network()
+    stdin = network(6, 7) if args.small else network(7, 8)
     for kind, options in COMMANDS.items():
         one = run(args.netcycles, options, stdin)
         if one["status"] != 0 or not one["CYCLE_LENGTHS"]:
