@@ -118,8 +118,8 @@ def reading_a_slow_pipe(netreduce, signal_number):
     return failures
 
 
-# On threads: twenty copies of a grid whose cycles a run on one thread finds
-# in a fraction of a second, which tells what each start point writes.
+# On threads: twenty copies of a grid, one of which a run on one thread
+# searches quickly, to tell what each start point writes.
 COPIES, SIDE = 20, 7
 
 
@@ -186,7 +186,7 @@ def searching(netcycles, signal_number, table_and_summary=False, threads=None):
         whole = [line for name in names_in_order(network)[:starts]
                  for line in each.get(name.rsplit("_", 1)[0] + "_0", [])]
         if lengths.splitlines() != whole:
-            failures.append(f"CYCLE_LENGTHS holds {len(measured)} lengths, not the {len(whole)} that "
+            failures.append(f"CYCLE_LENGTHS holds {len(lengths.splitlines())} lengths, not the {len(whole)} that "
                             f"the first {starts} start points write")
     if table_and_summary:
         rows = table.splitlines()
