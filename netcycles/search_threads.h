@@ -1,6 +1,6 @@
-// Starting the threads of a search: they leave the stop signals to the main
-// thread, which stops them at a safe point, and a run takes as many as the
-// system gives.
+// Starting the threads of a search: they leave the stop signals and the
+// flush timer's to the main thread, which alone reads their flags and stops
+// them at a safe point, and a run takes as many as the system gives.
 #ifndef NETCYCLES_SEARCH_THREADS_H
 #define NETCYCLES_SEARCH_THREADS_H
 
@@ -17,7 +17,7 @@ void start_search_threads(int count, Body body, std::vector<std::thread>& thread
   sigset_t stop_signals;
   sigset_t previous;
   sigemptyset(&stop_signals);
-  for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stop_signals, s);
+  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGRTMIN}) sigaddset(&stop_signals, s);
   pthread_sigmask(SIG_BLOCK, &stop_signals, &previous);
   for (int k = 0; k < count; ++k) {
     try {

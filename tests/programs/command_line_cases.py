@@ -104,6 +104,21 @@ CASES = [
         stderr=re.compile(r"^netcycles: the search cut [0-9,]+ paths? that could not close within 4 "
                           r"points: cycles of more than 4 points are not counted\n$"),
         after={"CYCLE_LENGTHS": "6\n8\n"}),
+    # The number of threads: the output is that of one thread, whatever it is.
+    row("threads-every-core", C, ["--threads", "0", "net.txt"], 0, like=(C, [], NETWORK)),
+    row("threads-one", C, ["--threads=1"], 0, stdin=NETWORK, like=(C, [], NETWORK)),
+    row("threads-four-with-table", C, ["--threads", "4", "--cycles", "t.csv", "net.txt"], 0,
+        after={"t.csv": "start,points,length,ring\na,3,6,a b c\n"}, like=(C, [], NETWORK)),
+    row("threads-missing-value", C, ["net.txt", "--threads"], 2, stdout="",
+        stderr=usage(C, "option '--threads' needs a value"), untouched=True),
+] + [
+    row(f"threads-refused-{name}", C, [f"--threads={value}", "net.txt"], 2, stdout="",
+        stderr=usage(C, f"option '--threads' needs a whole number from 0 to 1024, not '{value}'"),
+        untouched=True)
+    for name, value in [("negative", "-1"), ("word", "x"), ("trailing-letter", "2x"), ("empty", ""),
+                        ("one-too-many", "1025"), ("past-64-bits", "99999999999999999999"),
+                        ("with-a-sign", "+4")]
+] + [
     # An input that is also an output.
     row("standard-input-is-reduced", R, [], 2, stdin="@REDUCED", stdout="",
         stderr="netreduce: standard input is REDUCED, which this run would empty; copy it first\n",

@@ -12,9 +12,14 @@
 #   expected/files/NAME         exact content of the file NAME afterwards
 #   expected/files/NAME.sha256  the same, for large files, by checksum
 #   expected/absent  names of files that must not exist afterwards
+#
+# Arguments after the case folder go before the case's own, for a run that
+# must leave the same outputs with an option added (--threads N).
 set -u
 program=$1
 case_dir=$2
+shift 2
+extra_args=("$@")
 run_dir=$(mktemp -d)
 trap 'rm -rf "$run_dir"' EXIT
 
@@ -32,7 +37,7 @@ fi
 
 args=()
 [[ -f $case_dir/args ]] && mapfile -t args <"$case_dir/args"
-(cd "$run_dir" && "$program" "${args[@]}" <.stdin >.stdout 2>.stderr)
+(cd "$run_dir" && "$program" "${extra_args[@]}" "${args[@]}" <.stdin >.stdout 2>.stderr)
 status=$?
 
 expected_status=0

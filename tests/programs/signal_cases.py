@@ -5,8 +5,10 @@ A stopped run ends with status 128 + the signal number, one line on
 standard error that says what the files hold, and files that end in whole
 lines.
 
-Usage: signal_cases.py NETREDUCE NETCYCLES
+Usage: signal_cases.py NETREDUCE NETCYCLES [--on-threads]
+With --on-threads: only the runs of netcycles on threads.
 """
+import functools
 import json
 import os
 import re
@@ -34,6 +36,40 @@ def grid(side):
             if r + 1 < side:
                 lines.append(f"{v} {v + side}")
     return "\n".join(lines) + "\n#\n"
+
+
+def grid_copies(side, copies):
+    """Copies of a square grid, apart, each point named by its number in the
+    grid and its copy: every copy's start points keep the cycles, and write
+    the lengths, of the first copy's in the same order."""
+    links = [line.split() for line in grid(side).splitlines()[:-1]]
+    return "".join(f"{a}_{k} {b}_{k}\n" for k in range(copies) for a, b in links) + "#\n"
+
+
+def names_in_order(network):
+    """The points of a network in the order in which they were read."""
+    seen = {}
+    for name in network.split()[:-1]:
+        seen.setdefault(name, None)
+    return list(seen)
+
+
+@functools.lru_cache(maxsize=None)
+def lengths_of_each_start(netcycles, network):
+    """Start point name: the lines it writes to CYCLE_LENGTHS, from a whole
+    run on one thread."""
+    with tempfile.TemporaryDirectory() as cwd:
+        with open(os.path.join(cwd, "PARAMETERS"), "w") as f:
+            f.write(PARAMETERS)
+        subprocess.run([netcycles, "--cycles", "t.csv"], cwd=cwd, input=network.encode(),
+                       stdout=subprocess.DEVNULL, check=True, timeout=120)
+        with open(os.path.join(cwd, "t.csv"), "rb") as f:
+            rows = f.read().splitlines()[1:]
+    found = {}
+    for row in rows:
+        start, _, length, _ = row.split(b",")
+        found.setdefault(start.decode(), []).append(length)
+    return found
 
 
 def stop_with(proc, signal_number, timeout):
@@ -82,17 +118,26 @@ def reading_a_slow_pipe(netreduce, signal_number):
     return failures
 
 
-def searching(netcycles, signal_number, table_and_summary=False):
+# On threads: twenty copies of a grid, one of which a run on one thread
+# searches quickly, to tell what each start point writes.
+COPIES, SIDE = 20, 7
+
+
+def searching(netcycles, signal_number, table_and_summary=False, threads=None):
     """Stopped during the search, once the first start point's lengths are
     in CYCLE_LENGTHS: the files hold exactly the start points measured, and
-    so do the table and the summary when they are asked for."""
+    so do the table and the summary when they are asked for. On threads,
+    CYCLE_LENGTHS must also hold just what those start points write on one."""
     failures = []
     options = ["--cycles", "t.csv", "--summary", "s.json"] if table_and_summary else []
+    network, points = (grid(8), 64) if threads is None else (grid_copies(SIDE, COPIES), COPIES * SIDE * SIDE)
+    if threads is not None:
+        options += ["--threads", str(threads)]
     with tempfile.TemporaryDirectory() as cwd:
         with open(os.path.join(cwd, "PARAMETERS"), "w") as f:
             f.write(PARAMETERS)
         with open(os.path.join(cwd, "network"), "w") as f:
-            f.write(grid(8))
+            f.write(network)
         lengths_path = os.path.join(cwd, "CYCLE_LENGTHS")
         proc = subprocess.Popen([netcycles, "network", *options], cwd=cwd, stdout=subprocess.PIPE,
                                 stderr=subprocess.PIPE)
@@ -118,15 +163,16 @@ def searching(netcycles, signal_number, table_and_summary=False):
             left = sorted(os.listdir(cwd))
     if proc.returncode != 128 + signal_number:
         failures.append(f"exit status {proc.returncode}")
-    said = re.fullmatch(rb"netcycles: interrupted after (\d+) of 64 start points; CYCLE_LENGTHS and "
-                        rb"TRACE hold the ([\d,]+) cycles found from them\n", err)
+    said = re.fullmatch(rb"netcycles: interrupted after (\d+) of %d start points; CYCLE_LENGTHS and "
+                        rb"TRACE hold the ([\d,]+) cycles found from them\n" % points, err)
     if not said:
         return failures + [f"standard error was {err!r}"]
     starts, cycles = int(said.group(1)), int(said.group(2).replace(b",", b""))
     measured = [line.split(b" = ")[1] for line in trace.splitlines() if line.startswith(b"physical length = ")]
     if lengths.splitlines() != measured or len(measured) != cycles:
         failures.append(f"{len(lengths.splitlines())} lengths, {len(measured)} measurements, {cycles} said")
-    heading = b"\nCycle length distribution (partial: interrupted after %d of 64 start points);\n" % starts
+    heading = b"\nCycle length distribution (partial: interrupted after %d of %d start points);\n" % (
+        starts, points)
     if heading not in out or b"Cycle length distribution;" in out:
         failures.append("the distribution is not labelled as partial")
     else:
@@ -135,12 +181,19 @@ def searching(netcycles, signal_number, table_and_summary=False):
             failures.append("the partial distribution does not count the cycles kept")
     if not all(ends_in_whole_lines(data) for data in (trace, lengths, out)):
         failures.append("a file ends in the middle of a line")
+    if threads is not None:
+        each = lengths_of_each_start(netcycles, grid_copies(SIDE, 1))
+        whole = [line for name in names_in_order(network)[:starts]
+                 for line in each.get(name.rsplit("_", 1)[0] + "_0", [])]
+        if lengths.splitlines() != whole:
+            failures.append(f"CYCLE_LENGTHS holds {len(lengths.splitlines())} lengths, not the {len(whole)} that "
+                            f"the first {starts} start points write")
     if table_and_summary:
         rows = table.splitlines()
         if rows[0] != b"start,points,length,ring" or [r.split(b",")[2] for r in rows[1:]] != lengths.splitlines():
             failures.append("the table does not hold the lengths of CYCLE_LENGTHS")
         facts = json.loads(summary)
-        want = {"complete": False, "stopped": "interrupted", "start_points": 64,
+        want = {"complete": False, "stopped": "interrupted", "start_points": points,
                 "start_points_measured": starts, "cycles": cycles}
         if any(facts.get(k) != v for k, v in want.items()) or sum(facts["distribution"].values()) != cycles:
             failures.append(f"the summary is {summary!r}")
@@ -221,7 +274,12 @@ def main():
                   lambda: searching(netcycles, signal.SIGTERM, table_and_summary=True)))
     cases.append(("netcycles-terminal-hint", lambda: terminal_hint(netcycles)))
     cases.append(("netcycles-progress-line", lambda: progress_line(netcycles)))
-    return run_cases(cases)
+    on_threads = [(f"netcycles-on-4-threads-after-the-first-start-point-{signal.Signals(s).name}",
+                   lambda s=s: searching(netcycles, s, threads=4))
+                  for s in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP)]
+    on_threads.append(("netcycles-on-4-threads-with-table-and-summary-SIGINT",
+                       lambda: searching(netcycles, signal.SIGINT, table_and_summary=True, threads=4)))
+    return run_cases(on_threads if "--on-threads" in sys.argv[3:] else cases)
 
 
 if __name__ == "__main__":
