@@ -210,8 +210,12 @@ def lines_while_waiting(netreduce, started_with):
             trace = b""
             while time.time() < deadline and b"edge (b, c)\n" not in trace:
                 time.sleep(0.02)
-                with open(os.path.join(cwd, "TRACE"), "rb") as f:
-                    trace = f.read()
+                # A slow start (sanitizers, a busy machine) has not made it yet.
+                try:
+                    with open(os.path.join(cwd, "TRACE"), "rb") as f:
+                        trace = f.read()
+                except FileNotFoundError:
+                    continue
             still_running = proc.poll() is None
             proc.stdin.write(b"#\n")
             proc.stdin.close()
