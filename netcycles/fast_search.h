@@ -34,6 +34,26 @@ inline int split_depth(const compact_adjacency& graph, int s) {
   return PATH_LIMIT < 3 || graph.end(s) - graph.begin(s) > 16 ? 2 : 3;
 }
 
+// The first points of each task of a start point, one list after another.
+class task_prefixes {
+ public:
+  void add(const int* points, int length) {
+    all.insert(all.end(), points, points + length);
+    ends.push_back(all.size());
+  }
+  void clear() {
+    all.clear();
+    ends.assign(1, 0);
+  }
+  std::size_t count() const { return ends.size() - 1; }
+  const int* prefix(std::size_t k) const { return all.data() + ends[k]; }
+  int length(std::size_t k) const { return static_cast<int>(ends[k + 1] - ends[k]); }
+
+ private:
+  std::vector<int> all;
+  std::vector<std::size_t> ends{0};
+};
+
 // What a search does with what it finds, for a search that runs alone:
 // closed paths go to the collection index at once, limit lines to TRACE.
 template <class T>
@@ -128,14 +148,41 @@ class fast_cycle_search {
   }
 
   // The tasks of the start point s: the first points of each group of
-  // its paths, split_depth a task, in the order that the search from s
-  // meets them. Paths cut before they reach a task are counted in `cuts`.
-  int split_into_tasks(int s, std::vector<int>& prefixes, long long& cuts) {
+  // its paths, in the order that the search from s meets them. Paths cut
+  // before they reach a task are counted in `cuts`.
+  void split_into_tasks(int s, task_prefixes& tasks, long long& cuts) {
     prepare_for(s);
+    tasks.clear();
     const int depth = split_depth(graph, s);
+    // Under a ring-size bound the split is the one that a search on one
+    // thread prunes by (see search_from): every task just as deep.
+    if (!LIMIT_LINES || depth == 2) {
+      split_evenly(s, depth, tasks, cuts);
+      return;
+    }
+    // Otherwise as deep as it takes to have tasks enough, where a start
+    // point has few neighbours and its paths run on for long.
+    int deeper = depth;
+    for (; deeper < kDeepestSplit; ++deeper) {
+      task_prefixes counted;
+      split_below_each_neighbour(s, deeper, counted);
+      if (counted.count() >= kTasksWanted) break;
+    }
+    split_below_each_neighbour(s, deeper, tasks);
+  }
+
+  cycle_index& collection_index() { return index; }
+
+ private:
+  static constexpr int kDeepestSplit = 8;
+  static constexpr std::size_t kTasksWanted = 32;
+
+  // Every task the first 2 or 3 points of its paths.
+  void split_evenly(int s, int depth, task_prefixes& tasks, long long& cuts) {
     for (const int* u = graph.begin(s); u != graph.end(s); ++u) {
       if (depth == 2) {
-        prefixes.insert(prefixes.end(), {s, *u});
+        const int prefix[2] = {s, *u};
+        tasks.add(prefix, 2);
         continue;
       }
       // The scan of the second point's neighbours, as follow() makes it.
@@ -146,14 +193,59 @@ class fast_cycle_search {
           ++cuts;
           continue;
         }
-        prefixes.insert(prefixes.end(), {s, *u, *w});
+        const int prefix[3] = {s, *u, *w};
+        tasks.add(prefix, 3);
       }
     }
-    return depth;
   }
 
-  cycle_index& collection_index() { return index; }
+  void split_below_each_neighbour(int s, int depth, task_prefixes& tasks) {
+    path.push(s, 1);
+    for (const int* u = graph.begin(s); u != graph.end(s); ++u) {
+      path.push(*u, 2);
+      split_below(s, 2, depth, tasks);
+      path.pop(2);
+    }
+    path.pop(1);
+  }
 
+  // Tasks for the paths that extend the path of k points, by their first
+  // `depth` points, as follow() would enter them. A path whose last point
+  // closes a cycle, or whose next point would pass the limit, is a task
+  // of its own: what follow() finds there belongs in the task's findings.
+  // So is a path from which follow() would begin dropping every closing
+  // (closes_only_larger): a task starts with no closing dropped.
+  // (Without a ring-size bound no path is cut before the limit.)
+  void split_below(int s, int k, int depth, task_prefixes& tasks) {
+    const int last = path.at(k);
+    bool alone = k >= depth || (k >= 3 && path.next_to_start(last)) || k + 1 > PATH_LIMIT;
+    if (PRUNE_DEAD_BRANCHES && !alone)
+      for_each_entered(s, k, [&](int x) { alone = alone || pruner.closes_only_larger(x, k); });
+    if (alone) {
+      tasks.add(path.points(), k);
+      return;
+    }
+    for_each_entered(s, k, [&](int x) {
+      path.push(x, k + 1);
+      split_below(s, k + 1, depth, tasks);
+      path.pop(k + 1);
+    });
+  }
+
+  // Calls enter(x) for each neighbour x of the path's last point (of k)
+  // that follow() would put after it, in order, save for a closing: the
+  // caller has made sure there is none.
+  template <class Enter>
+  void for_each_entered(int s, int k, Enter enter) {
+    const int last = path.at(k);
+    for (const int* x = graph.begin(last); x != graph.end(last); ++x) {
+      if (live.processed(*x) || *x == s || *x == path.at(k - 1)) continue;
+      if (path.on_path(*x)) break;  // a chord end ends the scan
+      enter(*x);
+    }
+  }
+
+ public:
  private:
   void begin_start_point(int s) {
     path.mark_start_neighbours(s, true);

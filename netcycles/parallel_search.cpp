@@ -62,8 +62,8 @@ void task_scheduler::split_ahead(std::size_t i) {
   while (split_count < until) {
     std::unique_ptr<start_point_work> next(new start_point_work);
     next->s = starts[split_count];
-    next->depth = splitter->split_into_tasks(next->s, next->prefixes, next->cuts);
-    next->findings.resize(next->prefixes.size() / static_cast<std::size_t>(next->depth));
+    splitter->split_into_tasks(next->s, next->prefixes, next->cuts);
+    next->findings.resize(next->prefixes.count());
     for (task_findings& findings : next->findings) findings.abandon = &abandon;
     next->task_done.assign(next->findings.size(), 0);
     next->lanes.resize(static_cast<std::size_t>(lane_count));
@@ -290,8 +290,10 @@ void task_scheduler::work(int) {
         continue;
       }
       task_findings& findings = work->findings[static_cast<std::size_t>(task)];
-      const int* prefix = work->prefixes.data() + static_cast<std::ptrdiff_t>(task) * work->depth;
-      if (!search->follow_task(work->s, prefix, work->depth, findings)) return;
+      const std::size_t k = static_cast<std::size_t>(task);
+      if (!search->follow_task(work->s, work->prefixes.prefix(k), work->prefixes.length(k),
+                               findings))
+        return;
       sort_out(findings);
       task_done(*work, task);
     }

@@ -37,8 +37,7 @@
 // once handed on.
 struct start_point_work {
   int s = 0;
-  int depth = 0;              // points in each task's prefix
-  std::vector<int> prefixes;  // task k: prefixes[k * depth .. (k + 1) * depth)
+  task_prefixes prefixes;  // the first points of each task's paths
   std::vector<task_findings> findings;
   long long cuts = 0;   // paths cut before they reached a task
   bool ready = false;   // the outcome is complete; under the scheduler's lock

@@ -51,13 +51,12 @@ struct polled_findings {
 // Returns the number of s's tasks.
 template <class Take>
 std::uint64_t split_share(fast_cycle_search& splitter, int s, std::uint64_t first,
-                          const work_share& share, std::vector<int>& prefixes, Take take) {
-  prefixes.clear();
+                          const work_share& share, task_prefixes& prefixes, Take take) {
   long long cuts_before_tasks = 0;  // the merge splits again and counts them
-  const int depth = splitter.split_into_tasks(s, prefixes, cuts_before_tasks);
-  const std::uint64_t count = prefixes.size() / static_cast<std::size_t>(depth);
+  splitter.split_into_tasks(s, prefixes, cuts_before_tasks);
+  const std::uint64_t count = prefixes.count();
   for (std::uint64_t t = 0; t < count; ++t)
-    if (share.holds(first + t)) take(first + t, prefixes.data() + t * depth, depth);
+    if (share.holds(first + t)) take(first + t, prefixes.prefix(t), prefixes.length(t));
   return count;
 }
 
@@ -65,7 +64,7 @@ share_counts search_alone(const compact_adjacency& graph, int points,
                           const std::vector<int>& starts, const work_share& share,
                           part_writer& out) {
   const std::unique_ptr<fast_cycle_search> search(new fast_cycle_search(graph, points));
-  std::vector<int> prefixes;
+  task_prefixes prefixes;
   share_counts counts;
   const std::atomic<bool> never{false};
   task_findings findings;
@@ -252,7 +251,7 @@ share_counts search_share(const compact_adjacency& graph, int points,
   share_scheduler scheduler(graph, points, threads);
   if (!scheduler.started()) return search_alone(graph, points, starts, share, out);
   const std::unique_ptr<fast_cycle_search> splitter(new fast_cycle_search(graph, points));
-  std::vector<int> prefixes;
+  task_prefixes prefixes;
   share_counts counts;
   for (const int s : starts) {
     counts.tasks += split_share(*splitter, s, counts.tasks, share, prefixes,
