@@ -12,7 +12,7 @@ import time
 
 import benchlib
 
-STEPS = ["setlib", "reading", "passes", "peers", "memory"]
+STEPS = ["setlib", "reading", "passes", "peers", "memory", "threads"]
 
 
 def main():

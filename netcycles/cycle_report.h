@@ -4,6 +4,7 @@
 #ifndef NETCYCLES_CYCLE_REPORT_H
 #define NETCYCLES_CYCLE_REPORT_H
 
+#include <algorithm>
 #include <iostream>
 #include <vector>
 
@@ -58,18 +59,16 @@ class start_point_census {
   void take(int s, setlib::setmanager<T>& manager, settled_cycles* settled = nullptr) {
     for (const setlib::setid cycle : setlib::setids_of(S_SET[s], manager)) {
       int size = 0;
-      const int* points = settled != nullptr ? settled->points_of(cycle.slot, size) : nullptr;
-      if (points == nullptr) size = manager.get_set_cardinality(cycle);
+      if (const int* points = settled != nullptr ? settled->points_of(cycle.slot, size) : nullptr) {
+        measure(s, points, size);
+        continue;
+      }
+      size = manager.get_set_cardinality(cycle);
       if (size > largest_size) largest_size = size;
       ++length[size];
-      if (points != nullptr) {
-        const std::string& length_line = lines.write(size, points);
-        if (CYCLE_TABLE != nullptr) CYCLE_TABLE->write(s, points, size, length_line);
-      } else {
-        const std::string& length_line = lines.write(size, cycle, manager);
-        if (CYCLE_TABLE != nullptr) CYCLE_TABLE->write(s, cycle, length_line, manager);
-        manager.release_storage(cycle);
-      }
+      const std::string& length_line = lines.write(size, cycle, manager);
+      if (CYCLE_TABLE != nullptr) CYCLE_TABLE->write(s, cycle, length_line, manager);
+      manager.release_storage(cycle);
       ++PROGRESS.cycles_measured;
     }
     if (settled != nullptr) settled->clear();
@@ -77,10 +76,33 @@ class start_point_census {
     ++PROGRESS.start_points_measured;
   }
 
+  // A cycle of a start point given by its set's slot and its points.
+  struct listed_cycle {
+    int slot;
+    int size;
+    const int* points;  // ascending
+  };
+  // The census of the start point s whose cycles are listed, in any order:
+  // measured in ascending slot, as take() measures a collection.
+  void take_listed(int s, std::vector<listed_cycle>& cycles) {
+    std::sort(cycles.begin(), cycles.end(),
+              [](const listed_cycle& a, const listed_cycle& b) { return a.slot < b.slot; });
+    for (const listed_cycle& cycle : cycles) measure(s, cycle.points, cycle.size);
+    ++PROGRESS.start_points_measured;
+  }
+
   // The largest cycle measured so far, 0 before any.
   int largest() const { return largest_size; }
 
  private:
+  void measure(int s, const int* points, int size) {
+    if (size > largest_size) largest_size = size;
+    ++length[size];
+    const std::string& length_line = lines.write(size, points);
+    if (CYCLE_TABLE != nullptr) CYCLE_TABLE->write(s, points, size, length_line);
+    ++PROGRESS.cycles_measured;
+  }
+
   int* length;
   census_lines lines;
   int largest_size = 0;

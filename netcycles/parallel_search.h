@@ -3,10 +3,10 @@
 // in order; the last thread to finish a start point's task offers that
 // start point's closed paths to a collection index of its own. The main
 // thread then replays each start point's outcome in ascending order:
-// creates and destroys its sets in the run's set manager in the order the
-// search alone would have, so that every slot, and with it the census
-// order, is as in a run on one thread, writes its search lines and takes
-// its census.
+// hands out and takes back its set slots in the order the search alone
+// would have had the set manager do it, so that every slot, and with it
+// the census order, is as in a run on one thread, writes its search lines
+// and takes its census.
 #ifndef NETCYCLES_PARALLEL_SEARCH_H
 #define NETCYCLES_PARALLEL_SEARCH_H
 
@@ -27,6 +27,7 @@
 #include "netcycles/limit_lines.h"
 #include "netcycles/search_globals.h"
 #include "netcycles/settled_cycles.h"
+#include "netcycles/slot_hand_out.h"
 #include "netcycles/task_findings.h"
 #include "network/points.h"
 #include "setlib/setmanager.h"
@@ -128,16 +129,15 @@ class task_scheduler {
 // out-of-memory report writes what the files hold.
 void halt_search_threads();
 
-// Creates and destroys the start point's sets in the run's set manager as
-// its search alone would have, writes its search lines and takes its census.
+// Hands out the start point's set slots as its search alone would have
+// had the set manager hand them out, writes its search lines and takes
+// its census in the order of those slots.
 template <class T>
 void replay_start_point(const start_point_work& work, setlib::setmanager<T>& manager,
-                        start_point_census& census, settled_cycles& lasting) {
+                        slot_hand_out& slots, start_point_census& census) {
   const int s = work.s;
   CYCLE_LENGTH = 1;
-  S_SET[s] = manager.create_col();
-  const setlib::setid cycle_prefix = manager.create_set();
-  manager.add_index_to_set(s, cycle_prefix);
+  slots.create();  // the path set's, which stays
   write_begin_lines(s, manager);
   PATHS_CUT += work.cuts;
   for (const task_findings& task : work.findings) {
@@ -156,28 +156,23 @@ void replay_start_point(const start_point_work& work, setlib::setmanager<T>& man
     const std::size_t k = next_kept[l];
     if (k == lane.kept.size() || lane.kept[k] != path) continue;
     ++next_kept[l];
-    const setlib::setid cycle = manager.create_set();
-    slot_of_path[static_cast<std::size_t>(path)] = cycle.slot;
+    slot_of_path[static_cast<std::size_t>(path)] = slots.create();
     gone.clear();
     for (int r = lane.replaced_from[k]; r < lane.replaced_from[k + 1]; ++r)
       gone.push_back(slot_of_path[static_cast<std::size_t>(lane.replaced[r])]);
     // The members that a cycle replaces go in ascending slot.
     std::sort(gone.begin(), gone.end());
-    for (const int slot : gone) {
-      const setlib::setid member{slot, manager.get_univ_id()};
-      manager.remove_setid_from_col(member, S_SET[s]);
-      manager.destroy_set(member);
-    }
-    manager.add_to_col(cycle, S_SET[s]);
+    for (const int slot : gone) slots.destroy(slot);
   }
+  std::vector<start_point_census::listed_cycle> lasting;
   for (const std::unique_ptr<offer_lane>& lane : work.lanes) {
     if (!lane) continue;
     const std::vector<int>& found = lane->outcome.lasting;
     for (std::size_t at = 0; at < found.size(); at += 2 + static_cast<std::size_t>(found[at + 1]))
-      lasting.keep(slot_of_path[static_cast<std::size_t>(found[at])], found.data() + at + 2,
-                   found[at + 1]);
+      lasting.push_back({slot_of_path[static_cast<std::size_t>(found[at])], found[at + 1],
+                         found.data() + at + 2});
   }
-  census.take(s, manager, &lasting);
+  census.take_listed(s, lasting);
   manager.add_index_to_set(s, PROCESSED_NODES);
 }
 
@@ -191,9 +186,11 @@ bool chordless_cycles_parallel(const compact_adjacency& graph, const std::vector
   task_scheduler scheduler(graph, manager.get_universe_size(), starts, threads);
   scheduler.take_findings_from(source);
   if (scheduler.start() == 0) return false;
-  settled_cycles lasting;
+  // No set is made in the manager from here on: the search's sets are only
+  // their slots.
+  slot_hand_out slots(manager);
   for (std::size_t i = 0; i < starts.size(); ++i) {
-    replay_start_point(scheduler.outcome_of(i), manager, census, lasting);
+    replay_start_point(scheduler.outcome_of(i), manager, slots, census);
     scheduler.release(i);
   }
   scheduler.halt();

@@ -15,6 +15,7 @@
 #include <iostream>
 #include <new>
 #include <utility>
+#include <vector>
 
 namespace setlib {
 
@@ -135,6 +136,22 @@ class dynamicarray {
     check_access(which);
     return data[which];
   }
+
+  // The slots that create_entry would hand out next, in that order, before
+  // the array grows; every slot from capacity() on comes after them in
+  // ascending order. For a caller that plays the hand-out through without
+  // the records.
+  std::vector<int> free_in_hand_out_order() const {
+    std::vector<int> order;
+    if (data == nullptr) {
+      for (int i = 0; i < capacity; ++i) order.push_back(i);
+      return order;
+    }
+    for (int k = top; k > 0; --k)
+      order.push_back(allocated == nullptr ? capacity - k : free_slots[k - 1]);
+    return order;
+  }
+  int slot_capacity() const { return capacity; }
 
   const T& operator[](int which) const {
     check_access(which);

@@ -9,6 +9,7 @@
 #include <iostream>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "setlib/dynamicarray.h"
 #include "setlib/records.h"
@@ -145,6 +146,10 @@ class setmanager {
   int get_universe_size() const { return universe_size; }
   // Words in use by the set, members at 32 * nwords and above being absent.
   int get_nwords(setid s) { return sets[s.slot].nwords; }
+  // The set slots that create_set would hand out next, in that order, and
+  // from which slot on the later ones come in ascending order.
+  std::vector<int> set_slots_in_hand_out_order() const { return sets.free_in_hand_out_order(); }
+  int first_slot_after_them() const { return sets.slot_capacity(); }
 
   // The element with element index i of a named universe; i is not checked.
   const T& element_at(int i) { return universe[i]; }
