@@ -43,13 +43,7 @@ int task_scheduler::start() {
 }
 
 void task_scheduler::halt() {
-  {
-    const std::lock_guard<std::mutex> hold(lock);
-    abandon.store(true, std::memory_order_relaxed);
-  }
-  task_waiting.notify_all();
-  for (std::thread& thread : threads) thread.join();
-  threads.clear();
+  stop_search_threads(lock, abandon, task_waiting, threads);
   if (running == this) running = nullptr;
 }
 

@@ -7,6 +7,9 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -27,6 +30,20 @@ void start_search_threads(int count, Body body, std::vector<std::thread>& thread
     }
   }
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
+// Has every thread stop at its next step, `abandon` set under `lock` and
+// the threads waiting on `waiting` woken, and waits for them.
+inline void stop_search_threads(std::mutex& lock, std::atomic<bool>& abandon,
+                                std::condition_variable& waiting,
+                                std::vector<std::thread>& threads) {
+  {
+    const std::lock_guard<std::mutex> hold(lock);
+    abandon.store(true, std::memory_order_relaxed);
+  }
+  waiting.notify_all();
+  for (std::thread& thread : threads) thread.join();
+  threads.clear();
 }
 
 #endif

@@ -165,13 +165,7 @@ class share_scheduler {
   }
 
   void halt() {
-    {
-      const std::lock_guard<std::mutex> hold(lock);
-      abandon.store(true, std::memory_order_relaxed);
-    }
-    task_waiting.notify_all();
-    for (std::thread& worker : workers) worker.join();
-    workers.clear();
+    stop_search_threads(lock, abandon, task_waiting, workers);
     if (running == this) running = nullptr;
   }
 

@@ -1,9 +1,9 @@
 // What the searches that run side by side find, and what becomes of it:
-// each task records its closed paths and limit paths in the order found;
-// the tasks of a start point, offered to its collection index in their
-// order, give the start point's outcome as the kept cycles and what each
-// replaced, with the points of those that last. Slots are not known here:
-// the run's set manager hands them out when the outcome is replayed.
+// each task records its closed paths and limit paths in the order found,
+// its closed paths sorted out into lanes; each lane, offered its paths in
+// search order, gives the paths it kept, what each replaced, and the points
+// of those that last. Slots are not known here: they are handed out when
+// the start point is replayed (see parallel_search.h).
 #ifndef NETCYCLES_TASK_FINDINGS_H
 #define NETCYCLES_TASK_FINDINGS_H
 
