@@ -113,7 +113,7 @@ class task_scheduler {
   // point that the main thread waits for. Past kHeldPaths, only tasks of
   // that start point or earlier ones are handed out, so that the lanes
   // catch up and memory stays bounded.
-  static constexpr long long kHeldPaths = 1ll << 26;
+  static constexpr long long kHeldPaths = 1ll << 24;
   std::atomic<long long> held_paths{0};
   std::size_t awaited = 0;  // under the lock
   std::atomic<bool> abandon{false};
