@@ -56,14 +56,15 @@ const program_usage kUsage{
      {"cycles", 0, "FILE", "write the cycles, in ring order, to FILE (CSV)"},
      {"summary", 0, "FILE", "write a summary of the run to FILE (JSON)"},
      {"threads", 0, "N",
-      "search on N threads (0: every core this run may use); the\n"
-      "output is that of one thread"},
+      "search on N threads (0: every core this run may\n"
+      "use); the output is that of one thread"},
      {"part", 0, "I/N",
-      "search only the I-th of N shares of the work and write it to\n"
-      "netcycles-part-I-of-N, for --merge"},
+      "search only the I-th of N shares of the work and\n"
+      "write it to netcycles-part-I-of-N, for --merge"},
      {"merge", 0, "PART",
-      "take the search from the part files PART (a file or a directory\n"
-      "of them; may be given again) and write what one run would"},
+      "take the search from the part files PART (a file\n"
+      "or a directory of them; may be given again) and\n"
+      "write what one run would"},
      {"line-buffered", 0, nullptr, "write every line at once, one write a line"}},
     "The network is pairs of names, one pair a link, ended by a pair whose first name\n"
     "begins with #. TRACE and CYCLE_LENGTHS are written in the working directory (or\n"

@@ -28,7 +28,11 @@ void print_help(const program_usage& usage, const std::vector<option_definition>
       left.resize(28, ' ');
     else
       left += "  ";
-    std::cout << left << o.help << "\n";
+    // A help of more than one line goes on under its first.
+    std::string help = o.help;
+    for (std::size_t at = help.find('\n'); at != std::string::npos; at = help.find('\n', at + 1))
+      help.insert(at + 1, 28, ' ');
+    std::cout << left << help << "\n";
   }
   std::cout << "\n" << usage.epilogue;
   std::cout.flush();
