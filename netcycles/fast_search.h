@@ -171,8 +171,6 @@ class fast_cycle_search {
     split_below_each_neighbour(s, deeper, tasks);
   }
 
-  cycle_index& collection_index() { return index; }
-
  private:
   static constexpr int kDeepestSplit = 8;
   static constexpr std::size_t kTasksWanted = 32;

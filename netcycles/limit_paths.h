@@ -34,7 +34,6 @@ class limit_paths {
   void add_path(const std::vector<int>& points);
   // Every word added so far.
   std::uint64_t words() const { return spilled + held.size(); }
-  bool empty() const { return words() == 0; }
 
   // Calls visit(words, count) for the words in order, in pieces. Throws
   // limit_spill_failure.

@@ -91,12 +91,11 @@ start_point_work& task_scheduler::outcome_of(std::size_t i) {
     {
       std::unique_lock<std::mutex> hold(lock);
       awaited = i;
-      if (out_of_memory || spill_error != 0) {
-        const int error = spill_error;
+      if (failure.any()) {
+        const thread_failure met = failure;
         hold.unlock();
         halt();
-        if (error != 0) throw limit_spill_failure{error};
-        throw std::bad_alloc();
+        met.rethrow();
       }
       if (works[i]->ready) return *works[i];
       outcome_waiting.wait_for(hold, std::chrono::milliseconds(50));
@@ -243,57 +242,42 @@ void task_scheduler::finish(start_point_work& work) {
   outcome_waiting.notify_one();
 }
 
-// A thread that ran out of memory, or could not keep its limit paths
-// (error), stops the search; the main thread reports it.
-void task_scheduler::give_up(int error) {
-  {
-    const std::lock_guard<std::mutex> hold(lock);
-    out_of_memory = error == 0;
-    spill_error = error;
-    abandon.store(true, std::memory_order_relaxed);
-  }
-  task_waiting.notify_all();
-  outcome_waiting.notify_one();
+void task_scheduler::work(int) {
+  run_search_thread([this] { search_tasks(); }, lock, abandon, failure, task_waiting,
+                    outcome_waiting);
 }
 
-void task_scheduler::work(int) {
-  try {
-    const std::unique_ptr<fast_cycle_search> search(new fast_cycle_search(graph, points));
-    std::vector<char> marks(static_cast<std::size_t>(points), 0);
-    for (;;) {
-      start_point_work* work = nullptr;
-      int task = 0;
-      int lane = -1;
-      {
-        std::unique_lock<std::mutex> hold(lock);
-        task_waiting.wait(hold, [this] {
-          return abandon.load(std::memory_order_relaxed) || !lanes_waiting.empty() || task_ready();
-        });
-        if (abandon.load(std::memory_order_relaxed)) return;
-        if (!lanes_waiting.empty()) {
-          work = lanes_waiting.back().first;
-          lane = lanes_waiting.back().second;
-          lanes_waiting.pop_back();
-        } else {
-          work = works[next_work].get();
-          task = next_task++;
-        }
+void task_scheduler::search_tasks() {
+  const std::unique_ptr<fast_cycle_search> search(new fast_cycle_search(graph, points));
+  std::vector<char> marks(static_cast<std::size_t>(points), 0);
+  for (;;) {
+    start_point_work* work = nullptr;
+    int task = 0;
+    int lane = -1;
+    {
+      std::unique_lock<std::mutex> hold(lock);
+      task_waiting.wait(hold, [this] {
+        return abandon.load(std::memory_order_relaxed) || !lanes_waiting.empty() || task_ready();
+      });
+      if (abandon.load(std::memory_order_relaxed)) return;
+      if (!lanes_waiting.empty()) {
+        work = lanes_waiting.back().first;
+        lane = lanes_waiting.back().second;
+        lanes_waiting.pop_back();
+      } else {
+        work = works[next_work].get();
+        task = next_task++;
       }
-      if (lane >= 0) {
-        offer_lane_paths(*work, lane, marks);
-        continue;
-      }
-      task_findings& findings = work->findings[static_cast<std::size_t>(task)];
-      const std::size_t k = static_cast<std::size_t>(task);
-      if (!search->follow_task(work->s, work->prefixes.prefix(k), work->prefixes.length(k),
-                               findings))
-        return;
-      sort_out(findings);
-      task_done(*work, task);
     }
-  } catch (const std::bad_alloc&) {
-    give_up(0);
-  } catch (const limit_spill_failure& failure) {
-    give_up(failure.error);
+    if (lane >= 0) {
+      offer_lane_paths(*work, lane, marks);
+      continue;
+    }
+    task_findings& findings = work->findings[static_cast<std::size_t>(task)];
+    const std::size_t k = static_cast<std::size_t>(task);
+    if (!search->follow_task(work->s, work->prefixes.prefix(k), work->prefixes.length(k), findings))
+      return;
+    sort_out(findings);
+    task_done(*work, task);
   }
 }

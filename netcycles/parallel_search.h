@@ -26,7 +26,7 @@
 #include "netcycles/findings_source.h"
 #include "netcycles/limit_lines.h"
 #include "netcycles/search_globals.h"
-#include "netcycles/settled_cycles.h"
+#include "netcycles/search_threads.h"
 #include "netcycles/slot_hand_out.h"
 #include "netcycles/task_findings.h"
 #include "network/points.h"
@@ -85,8 +85,8 @@ class task_scheduler {
   void split_ahead(std::size_t i);
   bool task_ready() const;
   void work(int worker);
+  void search_tasks();
   void sort_out(task_findings& findings);
-  void give_up(int error);
   void task_done(start_point_work& work, int task);
   void hand_on(start_point_work& work, task_findings& findings);
   void offer_lane_paths(start_point_work& work, int lane, std::vector<char>& marks);
@@ -117,8 +117,7 @@ class task_scheduler {
   std::atomic<long long> held_paths{0};
   std::size_t awaited = 0;  // under the lock
   std::atomic<bool> abandon{false};
-  bool out_of_memory = false;
-  int spill_error = 0;  // errno of a temporary file of limit paths that failed
+  thread_failure failure;  // under the lock
   std::mutex lock;
   std::condition_variable task_waiting;
   std::condition_variable outcome_waiting;

@@ -10,9 +10,12 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
+
+#include "netcycles/limit_paths.h"
 
 // Adds up to `count` threads that run body(k), k = 0, 1, ..., to `threads`.
 template <class Body>
@@ -44,6 +47,44 @@ inline void stop_search_threads(std::mutex& lock, std::atomic<bool>& abandon,
   waiting.notify_all();
   for (std::thread& thread : threads) thread.join();
   threads.clear();
+}
+
+// What stopped a search thread before its work was done, for the main
+// thread to report as if it had met it itself.
+struct thread_failure {
+  bool out_of_memory = false;
+  int spill_error = 0;  // errno of a temporary file of limit paths
+
+  bool any() const { return out_of_memory || spill_error != 0; }
+  [[noreturn]] void rethrow() const {
+    if (spill_error != 0) throw limit_spill_failure{spill_error};
+    throw std::bad_alloc();
+  }
+};
+
+// Runs body() as a search thread's work. What it throws that such a
+// thread may meet is kept in `failure`, under `lock`; then every thread is
+// asked to stop (`abandon`, `waiting`) and the main thread woken (`main`).
+template <class Body>
+void run_search_thread(Body body, std::mutex& lock, std::atomic<bool>& abandon,
+                       thread_failure& failure, std::condition_variable& waiting,
+                       std::condition_variable& main) {
+  thread_failure met;
+  try {
+    body();
+    return;
+  } catch (const std::bad_alloc&) {
+    met.out_of_memory = true;
+  } catch (const limit_spill_failure& spill) {
+    met.spill_error = spill.error;
+  }
+  {
+    const std::lock_guard<std::mutex> hold(lock);
+    failure = met;
+    abandon.store(true, std::memory_order_relaxed);
+  }
+  waiting.notify_all();
+  main.notify_one();
 }
 
 #endif

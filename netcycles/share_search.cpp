@@ -123,12 +123,11 @@ class share_scheduler {
       std::unique_ptr<task> front;
       {
         std::unique_lock<std::mutex> hold(lock);
-        if (out_of_memory || spill_error != 0) {
-          const int error = spill_error;
+        if (failure.any()) {
+          const thread_failure met = failure;
           hold.unlock();
           halt();
-          if (error != 0) throw limit_spill_failure{error};
-          throw std::bad_alloc();
+          met.rethrow();
         }
         const bool wait = until == waiting::until_empty  ? !queue.empty()
                           : until == waiting::while_full ? queue.size() >= window
@@ -179,45 +178,31 @@ class share_scheduler {
   };
 
   void work() {
-    try {
-      const std::unique_ptr<fast_cycle_search> search(new fast_cycle_search(graph, points));
-      for (;;) {
-        task* next = nullptr;
-        {
-          std::unique_lock<std::mutex> hold(lock);
-          task_waiting.wait(hold, [this] {
-            return abandon.load(std::memory_order_relaxed) || handed < queue.size() || closed;
-          });
-          if (abandon.load(std::memory_order_relaxed) || handed == queue.size()) return;
-          next = queue[handed++].get();
-        }
-        if (!search->follow_task(next->s, next->prefix.data(),
-                                 static_cast<int>(next->prefix.size()), next->findings))
-          return;
-        {
-          const std::lock_guard<std::mutex> hold(lock);
-          next->done = true;
-        }
-        done_waiting.notify_one();
-      }
-    } catch (const std::bad_alloc&) {
-      give_up(0);
-    } catch (const limit_spill_failure& failure) {
-      give_up(failure.error);
-    }
+    run_search_thread([this] { search_tasks(); }, lock, abandon, failure, task_waiting,
+                      done_waiting);
   }
 
-  // A thread that ran out of memory, or could not keep its limit paths
-  // (error), stops the search; the thread that writes reports it.
-  void give_up(int error) {
-    {
-      const std::lock_guard<std::mutex> hold(lock);
-      out_of_memory = error == 0;
-      spill_error = error;
-      abandon.store(true, std::memory_order_relaxed);
+  void search_tasks() {
+    const std::unique_ptr<fast_cycle_search> search(new fast_cycle_search(graph, points));
+    for (;;) {
+      task* next = nullptr;
+      {
+        std::unique_lock<std::mutex> hold(lock);
+        task_waiting.wait(hold, [this] {
+          return abandon.load(std::memory_order_relaxed) || handed < queue.size() || closed;
+        });
+        if (abandon.load(std::memory_order_relaxed) || handed == queue.size()) return;
+        next = queue[handed++].get();
+      }
+      if (!search->follow_task(next->s, next->prefix.data(), static_cast<int>(next->prefix.size()),
+                               next->findings))
+        return;
+      {
+        const std::lock_guard<std::mutex> hold(lock);
+        next->done = true;
+      }
+      done_waiting.notify_one();
     }
-    task_waiting.notify_all();
-    done_waiting.notify_one();
   }
 
   const compact_adjacency& graph;
@@ -226,8 +211,7 @@ class share_scheduler {
   std::deque<std::unique_ptr<task>> queue;
   std::size_t handed = 0;  // of the queue's front tasks, those taken by a thread
   bool closed = false;
-  bool out_of_memory = false;
-  int spill_error = 0;
+  thread_failure failure;  // under the lock
   std::uint64_t searched = 0;
   std::atomic<bool> abandon{false};
   std::mutex lock;

@@ -29,6 +29,7 @@ cases=(
   "out-of-memory-in-the-search|$netcycles|parameters; ulimit -v 1000000|k2|-|1|^netcycles: out of memory in the search, after 0 of 3,002 start points; CYCLE_LENGTHS and TRACE hold no cycle$"
   "table-on-a-full-disk|$netcycles|parameters; ln -s /dev/full t.csv; args='--cycles t.csv'|net|-|1|^netcycles: cannot write t.csv: No space left on device$"
   "summary-cannot-be-created|$netcycles|args='--summary nowhere/s.json'|net|-|1|^netcycles: cannot create nowhere/s.json: No such file or directory$"
+  "out-of-memory-in-the-search-on-threads|$netcycles|parameters; ulimit -v 1000000; args='--threads 4'|k2|-|1|^netcycles: out of memory in the search, after 0 of 3,002 start points; CYCLE_LENGTHS and TRACE hold no cycle$"
   "out-of-memory-with-a-summary|$netcycles|parameters; ulimit -v 1000000; args='--summary s.json'|k2|-|1|^netcycles: out of memory in the search|grep -q '\"stopped\": \"out of memory\"' s.json"
   "out-of-memory-in-the-set-library|$netreduce|ulimit -v 60000|dense|-|1|^netreduce: out of memory while reading the network, after [0-9,]+ points$"
 )
