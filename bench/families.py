@@ -231,6 +231,24 @@ def polymer(chains, seed=7):
     return [(str(a), str(b)) for a, b in edges]
 
 
+def chains(crosslinks, beads, seed=1):
+    """A random 3-regular network of crosslinks, every link of it a chain of
+    `beads` beads. Beads are numbered first, crosslinks after them, so that
+    the first beads fall into the a- and b-classes of bench/PARAMETERS. The
+    crosslinks' network is the same for every bead count, and so are the
+    cycles: only their length grows with the beads."""
+    links = cubic(crosslinks, seed)
+    chain_count = len(links)
+    edges = []
+    for c, (a, b) in enumerate(links):
+        chain = [str(c * beads + k + 1) for k in range(beads)]
+        ends = [str(chain_count * beads + int(v)) for v in (a, b)]
+        edges.append((ends[0], chain[0]))
+        edges += zip(chain, chain[1:])
+        edges.append((chain[-1], ends[1]))
+    return edges
+
+
 def diamonds(k):
     """k diamonds in a row: hinge i is linked to hinge i+1 through two
     separate points."""
@@ -255,6 +273,8 @@ FAMILIES = {
     "polymer": polymer,
     "diamonds": diamonds,
     "ring": ring,
+    "chains-4": lambda n: chains(n, 4),
+    "chains-10": lambda n: chains(n, 10),
 }
 
 # What SIZE means for each family.
@@ -272,6 +292,8 @@ SIZE_MEANING = {
     "polymer": "chains",
     "diamonds": "diamonds",
     "ring": "points",
+    "chains-4": "crosslinks (chains of 4 beads)",
+    "chains-10": "crosslinks (chains of 10 beads)",
 }
 
 

@@ -27,13 +27,18 @@ class census_lines {
   census_lines(setlib::setmanager<T>& manager, std::ostream& measurement_lines)
       : measurements(measurement_lines), flush_measurements(&measurement_lines == &trace) {
     const int n = manager.get_universe_size();
-    number_text.resize(static_cast<std::size_t>(n));
+    number_at.resize(static_cast<std::size_t>(n));
+    number_size.resize(static_cast<std::size_t>(n));
     classes.resize(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
       const std::int64_t number = name_number(manager.element_at(i));
-      number_text[i] = std::to_string(number) + " ";
+      const std::string text = std::to_string(number) + " ";
+      number_at[i] = numbers.size();
+      number_size[i] = static_cast<unsigned char>(text.size());
+      numbers.insert(numbers.end(), text.begin(), text.end());
       classes[i] = classify(number);
     }
+    numbers.resize(numbers.size() + kWidestNumber, ' ');
   }
 
   // Returns the CYCLE_LENGTHS line written, for the table of cycles.
@@ -56,10 +61,16 @@ class census_lines {
     line += decimal_text(links);
     line += " links, ";
     int counts[3] = {0, 0, 0};
+    // Each number is copied as a block of the widest size, into room made
+    // ahead: most of a cycle's bytes are these.
+    std::size_t end = line.size();
     for_each_point([&](int i) {
-      line += number_text[i];
+      if (end + kWidestNumber > line.size()) line.resize(2 * line.size() + kWidestNumber);
+      std::memcpy(&line[end], numbers.data() + number_at[i], kWidestNumber);
+      end += number_size[i];
       ++counts[static_cast<int>(classes[i])];
     });
+    line.resize(end);
     line += '\n';
     write_measurement(line);
 
@@ -103,7 +114,11 @@ class census_lines {
 
   std::ostream& measurements;
   const bool flush_measurements;
-  std::vector<std::string> number_text;
+  // The text of a name's number and a space, at most this long.
+  static constexpr std::size_t kWidestNumber = 24;
+  std::vector<char> numbers;  // each point's text, one after another, then padding
+  std::vector<std::size_t> number_at;
+  std::vector<unsigned char> number_size;
   std::vector<point_class> classes;
   std::unordered_map<std::uint32_t, std::string> lengths_seen;
   std::string line;

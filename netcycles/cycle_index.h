@@ -102,8 +102,11 @@ class cycle_index {
         !containing.empty() || !has_chord || !holds_member_inside(path, size, in_cycle, manager);
     if (!keep) return -1;
 
-    const setlib::setid cycle = manager.create_set();
-    for (int k = 0; k < size; ++k) manager.add_index_to_set(path[k], cycle);
+    int listed = 0;
+    const bool copy_equal = equal >= 0 && settled.points_of(equal, listed) == nullptr;
+    // The second copy of a cycle is the first one's set, word for word.
+    const setlib::setid cycle = copy_equal ? manager.create_set(id(equal, manager)) : manager.create_set();
+    if (!copy_equal) manager.add_indices_to_set(path, size, cycle);
     std::sort(containing.begin(), containing.end());
     for (int slot : containing) {
       const setlib::setid member = id(slot, manager);

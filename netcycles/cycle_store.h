@@ -7,6 +7,7 @@
 #ifndef NETCYCLES_CYCLE_STORE_H
 #define NETCYCLES_CYCLE_STORE_H
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -25,6 +26,12 @@ class cycle_store {
       free_slots.pop_back();
     }
     return setlib::setid{slot, kStoreId};
+  }
+  // A new set equal to b.
+  setlib::setid create_set(setlib::setid b) {
+    const setlib::setid made = create_set();
+    sets[made.slot] = sets[b.slot];
+    return made;
   }
   void destroy_set(setlib::setid s) {
     release_storage(s);
@@ -47,6 +54,11 @@ class cycle_store {
     const std::uint32_t bit = std::uint32_t{1} << (i % 32);
     if ((words[word] & bit) == 0) ++sets[s.slot].cardinality;
     words[word] |= bit;
+  }
+  void add_indices_to_set(const int* indices, int count, setlib::setid s) {
+    if (count > 0)
+      sets[s.slot].words.reserve(static_cast<std::size_t>(*std::max_element(indices, indices + count)) / 32 + 1);
+    for (int k = 0; k < count; ++k) add_index_to_set(indices[k], s);
   }
   int is_index_in_set(int i, setlib::setid s) const {
     const std::vector<std::uint32_t>& words = sets[s.slot].words;

@@ -275,7 +275,7 @@ class fast_cycle_search {
     int depth = from;
     while (depth >= from) {
       if (findings.stopping()) {
-        for (; depth >= from; --depth) path.pop(depth);
+        while (depth >= from) depth = path.pop_run(depth);
         return false;
       }
       bool scan_ends = path.scan_done(depth);
@@ -313,12 +313,17 @@ class fast_cycle_search {
           if (depth + 1 == boundary) start_task_here(depth);
           ++depth;
           path.push(w, depth);
+          // A run of points of two links is crossed as one step. Nothing is
+          // pruned inside it (a test there would ask what the test at its
+          // first point asked), which is safe without a ring-size bound:
+          // there nothing depends on what pruning leaves out.
+          if (LIMIT_LINES) depth = path.push_run(s, depth);
           continue;
         }
       }
-      if (depth == dropping_from) dropping_from = 0;
-      path.pop(depth);
-      --depth;
+      const int below = path.pop_run(depth);
+      if (dropping_from > below && dropping_from <= depth) dropping_from = 0;
+      depth = below;
     }
     return true;
   }

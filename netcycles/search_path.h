@@ -13,12 +13,14 @@
 #include "netcycles/live_points.h"
 #include "netcycles/point_hash.h"
 #include "netcycles/search_globals.h"
+#include "netcycles/two_link_runs.h"
 
 class search_path {
  public:
   search_path(const compact_adjacency& graph, const live_points& live, int n)
       : graph(graph),
         live(live),
+        runs(graph, n),
         on_path_marks(static_cast<std::size_t>(n), 0),
         positions(static_cast<std::size_t>(n), 0),
         links_to_path_count(static_cast<std::size_t>(n), 0),
@@ -43,6 +45,57 @@ class search_path {
     count_links(v, +1);
     scan[k] = live.first_live(v);
     scan_end[k] = graph.end(v);
+    run_firsts[k] = k;
+  }
+  // Goes on from the point at position k (k >= 2) along a run of points of
+  // two links each: while the last point has two links, its one way on
+  // leads to a point of two links that is live, off the path and not the
+  // start s, and the path stays within the limit, that point is pushed.
+  // The search would push each in turn, with nothing else to try on the
+  // way. Returns the position of the last point; pop_run takes the run
+  // off again.
+  int push_run(int s, int k) {
+    const int first = k;
+    const int* next = nullptr;
+    const int* end = nullptr;
+    runs.after(sequence[k], sequence[k - 1], &next, &end);
+    std::uint64_t hash = hashes[k];
+    for (; next != end && k < PATH_LIMIT; ++next) {
+      const int x = *next;
+      if (live.processed(x) || x == s || on_path_marks[x]) break;
+      ++k;
+      sequence[k] = x;
+      on_path_marks[x] = 1;
+      // A point's push number is what marks of dead regions rest on; one
+      // left from an earlier push at this position could pass for it.
+      push_numbers[k] = ++pushes;
+      hash += mix_point(x);
+    }
+    if (k == first) return k;
+    // The rest is read only for the run's last point: the others have no
+    // link to a point off the path, no chord (their links are to the
+    // points before and after them, at most the start), and the search
+    // goes on from the last point only.
+    const int last = sequence[k];
+    positions[last] = k;
+    hashes[k] = hash;
+    chords[k] = chords[first];
+    scan[k] = live.first_live(last);
+    scan_end[k] = graph.end(last);
+    run_firsts[k] = first;
+    count_links(last, +1);
+    return k;
+  }
+  // Takes off the run that ends at position k, or the point there when it
+  // was pushed alone. Returns the position before it.
+  int pop_run(int k) {
+    const int first = run_firsts[k];
+    if (k > first) {
+      count_links(sequence[k], -1);
+      for (int j = k; j > first; --j) on_path_marks[sequence[j]] = 0;
+    }
+    pop(first);
+    return first - 1;
   }
   // Takes the point at position k off the path.
   void pop(int k) {
@@ -97,6 +150,7 @@ class search_path {
 
   const compact_adjacency& graph;
   const live_points& live;                    // where the scans of neighbours begin
+  const two_link_runs runs;
   std::vector<char> on_path_marks;            // of each point: 1 while it is on the path
   std::vector<int> positions;                 // of each point on the path
   std::vector<int> links_to_path_count;       // of each live point, to the points on the path
@@ -108,6 +162,7 @@ class search_path {
   std::uint64_t pushes = 0;                         // made so far, from every start point
   const int* scan[MAX_LENGTH + 2] = {};      // the next neighbour of the point at each position
   const int* scan_end[MAX_LENGTH + 2] = {};  // the end of its neighbours
+  int run_firsts[MAX_LENGTH + 2] = {};       // of each position: where its run began
 };
 
 #endif

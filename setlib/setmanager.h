@@ -3,6 +3,7 @@
 #ifndef SETLIB_SETMANAGER_H
 #define SETLIB_SETMANAGER_H
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -92,6 +93,9 @@ class setmanager {
   void add_to_set(T elem, setid s);
   // Adds element index i; a diagnostic, nothing added, when i is out of range.
   void add_index_to_set(int i, setid s);
+  // Adds the `count` element indices at `indices`, as add_index_to_set
+  // would one by one, with one growth of the set's words.
+  void add_indices_to_set(const int* indices, int count, setid s);
   // Removes element index i; a diagnostic when i is out of range.
   void remove_index_from_set(int i, setid s);
   // 1 when i is in s, 0 when not, -1 (with a diagnostic) when i is out of range.
@@ -387,6 +391,34 @@ void setmanager<T>::add_index_to_set(int i, setid s) {
   if ((word & mask) == 0) {
     word |= mask;
     ++record.cardinality;
+  }
+}
+
+template <class T>
+void setmanager<T>::add_indices_to_set(const int* indices, int count, setid s) {
+  static const char* const header =
+      "\n__setmanager::add_indices_to_set(const int*, int, setid):\n\t";
+  if (foreign(s, header, "Elements not added!")) return;
+  int highest = -1;
+  for (int k = 0; k < count; ++k) {
+    if (out_of_range(indices[k])) {
+      // Each refused index gets its own diagnostic, as one by one.
+      for (int j = 0; j < count; ++j) add_index_to_set(indices[j], s);
+      return;
+    }
+    highest = std::max(highest, indices[k]);
+  }
+  if (highest < 0) return;
+  set& record = sets[s.slot];
+  grow_words(record.words, record.nwords, int_pos(highest) + 1);
+  int* const words = record.words.raw();
+  for (int k = 0; k < count; ++k) {
+    int& word = words[int_pos(indices[k])];
+    const int mask = compute_mask(bit_pos(indices[k]));
+    if ((word & mask) == 0) {
+      word |= mask;
+      ++record.cardinality;
+    }
   }
 }
 

@@ -114,6 +114,33 @@ def beads(rng):
     return ("".join(f"p{a} p{b}\n" for a, b in edges) + "#\n").encode()
 
 
+def chained(rng):
+    """Crosslinks joined by chains of up to 12 beads, some chains from a
+    crosslink back to itself, some side by side, a dangling one and a ring
+    of beads alone, all numbered at random: runs of two-link points that
+    the search crosses in one step, broken where a bead comes before the
+    start point."""
+    crosslinks = rng.randint(2, 7)
+    edges, n = [], crosslinks
+    for _ in range(rng.randint(crosslinks, 2 * crosslinks + 2)):
+        beads = list(range(n, n + rng.randint(1, 12)))
+        n += len(beads)
+        edges += list(zip(beads, beads[1:]))
+        edges.append((rng.randrange(crosslinks), beads[0]))
+        if rng.random() < 0.9:
+            edges.append((beads[-1], rng.randrange(crosslinks)))
+    if rng.random() < 0.3:
+        ring = list(range(n, n + rng.randint(3, 9)))
+        n += len(ring)
+        edges += list(zip(ring, ring[1:] + ring[:1]))
+    labels = list(range(n))
+    rng.shuffle(labels)
+    edges = [(labels[a], labels[b]) if rng.random() < 0.5 else (labels[b], labels[a])
+             for a, b in edges if a != b]
+    rng.shuffle(edges)
+    return ("".join(f"{a + 1} {b + 1}\n" for a, b in edges) + "#\n").encode()
+
+
 def behind_lone_points(network, rng):
     """The same network after a few hundred points without links: every
     cycle's points then have indices in the hundreds, so that a set's words
@@ -192,9 +219,12 @@ def main():
     long_rng = random.Random(args.seed + 1)
     parameters_rng = random.Random(args.seed + 2)
     lone_rng = random.Random(args.seed + 3)
+    chain_rng = random.Random(args.seed + 4)
     for k in range(args.count):
         if k % 25 == 24:
             stdin = (long_ring if k % 50 == 24 else beads)(long_rng)
+        elif k % 10 == 7:
+            stdin = chained(chain_rng)
         else:
             stdin = random_graph(rng)
             if k % 5 == 3:

@@ -85,6 +85,15 @@ TEST(RandomRun, SetsFollowTheModel) {
       const int a = pick();
       m.destroy_set(setid{a, univ});
       model.release(a);
+    } else if (op == 4 && rng() % 2u == 0u) {
+      const int a = pick();
+      std::vector<int> indices(rng() % 12u);
+      for (int& i : indices) i = static_cast<int>(rng() % 160u);
+      m.add_indices_to_set(indices.data(), static_cast<int>(indices.size()), setid{a, univ});
+      for (const int i : indices) {
+        model.live[a].elems.insert(i);
+        model.live[a].nwords = std::max(model.live[a].nwords, words_for(i));
+      }
     } else if (op <= 4) {
       const int a = pick();
       const int i = static_cast<int>(rng() % 160u);
