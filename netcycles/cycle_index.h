@@ -105,7 +105,8 @@ class cycle_index {
     int listed = 0;
     const bool copy_equal = equal >= 0 && settled.points_of(equal, listed) == nullptr;
     // The second copy of a cycle is the first one's set, word for word.
-    const setlib::setid cycle = copy_equal ? manager.create_set(id(equal, manager)) : manager.create_set();
+    const setlib::setid cycle =
+        copy_equal ? manager.create_set(id(equal, manager)) : manager.create_set();
     if (!copy_equal) manager.add_indices_to_set(path, size, cycle);
     std::sort(containing.begin(), containing.end());
     for (int slot : containing) {

@@ -57,7 +57,8 @@ class cycle_store {
   }
   void add_indices_to_set(const int* indices, int count, setlib::setid s) {
     if (count > 0)
-      sets[s.slot].words.reserve(static_cast<std::size_t>(*std::max_element(indices, indices + count)) / 32 + 1);
+      sets[s.slot].words.reserve(
+          static_cast<std::size_t>(*std::max_element(indices, indices + count)) / 32 + 1);
     for (int k = 0; k < count; ++k) add_index_to_set(indices[k], s);
   }
   int is_index_in_set(int i, setlib::setid s) const {

@@ -58,7 +58,11 @@ void task_scheduler::split_ahead(std::size_t i) {
     next->s = starts[split_count];
     splitter->split_into_tasks(next->s, next->prefixes, next->cuts);
     next->findings.resize(next->prefixes.count());
-    for (task_findings& findings : next->findings) findings.abandon = &abandon;
+    for (task_findings& findings : next->findings) {
+      findings.abandon = &abandon;
+      findings.start_neighbours = graph.begin(next->s);
+      findings.start_degree = static_cast<int>(graph.end(next->s) - graph.begin(next->s));
+    }
     next->task_done.assign(next->findings.size(), 0);
     next->lanes.resize(static_cast<std::size_t>(lane_count));
     next->lane_waiting.resize(static_cast<std::size_t>(lane_count));

@@ -149,7 +149,7 @@ class search_path {
   }
 
   const compact_adjacency& graph;
-  const live_points& live;                    // where the scans of neighbours begin
+  const live_points& live;  // where the scans of neighbours begin
   const two_link_runs runs;
   std::vector<char> on_path_marks;            // of each point: 1 while it is on the path
   std::vector<int> positions;                 // of each point on the path

@@ -23,12 +23,20 @@
 #include "network/build_variants.h"
 
 // The lane, of `lanes`, of the closed path `points`: by the pair of the
-// start's neighbours on it (see offer_lane).
-inline int offer_lane_of(const int* points, int size, int lanes) {
-  const std::uint64_t a = static_cast<std::uint64_t>(std::min(points[1], points[size - 1]));
-  const std::uint64_t b = static_cast<std::uint64_t>(std::max(points[1], points[size - 1]));
-  return static_cast<int>(((a << 32 | b) * 0x9e3779b97f4a7c15u >> 32) %
-                          static_cast<std::uint64_t>(lanes));
+// start's neighbours on it (see offer_lane), `neighbours` the start's
+// neighbours, ascending. The pairs are numbered by the neighbours' places,
+// so that a start of few neighbours has each pair in a lane of its own.
+inline int offer_lane_of(const int* points, int size, int lanes, const int* neighbours,
+                         int degree) {
+  const auto place = [&](int v) {
+    return static_cast<long long>(std::lower_bound(neighbours, neighbours + degree, v) -
+                                  neighbours);
+  };
+  const long long a = place(points[1]);
+  const long long b = place(points[size - 1]);
+  const long long low = std::min(a, b);
+  const long long high = std::max(a, b);
+  return static_cast<int>((high * (high - 1) / 2 + low) % lanes);
 }
 
 struct task_findings {
@@ -45,13 +53,18 @@ struct task_findings {
   int path_count = 0;
 
   // Closed paths go to lanes as they are found, `lanes` of them.
+  // The start point's neighbours, ascending: which pair a path's lane is.
+  const int* start_neighbours = nullptr;
+  int start_degree = 0;
+
   void sort_into(int lanes) { by_lane.assign(static_cast<std::size_t>(lanes), {}); }
 
   void offer(const int* points, int size, std::uint64_t, bool has_chord, std::vector<char>&) {
     // Dropped whatever the collection holds (see cycle_index::offer).
     if (has_chord && points[size - 1] < points[1]) return;
     if (!by_lane.empty()) {
-      const int lane = offer_lane_of(points, size, static_cast<int>(by_lane.size()));
+      const int lane = offer_lane_of(points, size, static_cast<int>(by_lane.size()),
+                                     start_neighbours, start_degree);
       std::vector<int>& records = by_lane[static_cast<std::size_t>(lane)];
       records.push_back(path_count++);
       records.push_back(size);

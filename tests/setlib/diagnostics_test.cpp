@@ -29,8 +29,7 @@ const std::string kIndexInUniverse = "\n__setmanager::index_in_universe(<>):\n\t
 const std::string kAddToUniverse = "\n__setmanager::add_to_universe(<>):\n\t";
 const std::string kAddToSet = "\n__setmanager::add_to_set(<>, setid):\n\t";
 const std::string kAddIndex = "\n__setmanager::add_index_to_set(int, setid):\n\t";
-const std::string kAddIndices =
-    "\n__setmanager::add_indices_to_set(const int*, int, setid):\n\t";
+const std::string kAddIndices = "\n__setmanager::add_indices_to_set(const int*, int, setid):\n\t";
 const std::string kRemoveIndex = "\n__setmanager::remove_index_from_set(int, setid):\n\t";
 const std::string kIsIndex = "\n__setmanager::is_index_in_set(int, setid):\n\t";
 const std::string kGetIndices = "\n__setmanager::get_set_indices(int *&, setid):\n\t";
@@ -343,8 +342,7 @@ const refusal_case kOtherCases[] = {
        w.own.add_indices_to_set(indices, 2, w.s);
        return 0;
      },
-     kAddIndex + kRange + "Element not added!\n" + kAddIndex + kRange + "Element not added!\n",
-     0},
+     kAddIndex + kRange + "Element not added!\n" + kAddIndex + kRange + "Element not added!\n", 0},
     {"RemoveIndexAtSize",
      [](world& w) {
        w.own.remove_index_from_set(5, w.s);
