@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <unordered_map>
@@ -16,16 +17,13 @@
 #include "network/streams.h"
 #include "setlib/setmanager.h"
 
-class census_lines {
+// Each point's number, as the measurement lines print it, and its class.
+// Names do not change during the census: they are worked out once, and
+// then only read, by any thread.
+class census_texts {
  public:
-  // Names do not change during the census: each point's number and class
-  // are worked out once.
-  // The three measurement lines of a cycle go to `measurement_lines`, its
-  // length to CYCLE_LENGTHS. Lines bound for TRACE are flushed one by one;
-  // a spool that TRACE gets whole later is not.
   template <class T>
-  census_lines(setlib::setmanager<T>& manager, std::ostream& measurement_lines)
-      : measurements(measurement_lines), flush_measurements(&measurement_lines == &trace) {
+  explicit census_texts(setlib::setmanager<T>& manager) {
     const int n = manager.get_universe_size();
     number_at.resize(static_cast<std::size_t>(n));
     number_size.resize(static_cast<std::size_t>(n));
@@ -41,6 +39,98 @@ class census_lines {
     numbers.resize(numbers.size() + kWidestNumber, ' ');
   }
 
+  // The text of a name's number and a space, at most this long.
+  static constexpr std::size_t kWidestNumber = 24;
+  std::vector<char> numbers;  // each point's text, one after another, then padding
+  std::vector<std::size_t> number_at;
+  std::vector<unsigned char> number_size;
+  std::vector<point_class> classes;
+};
+
+// Formats the census lines of cycles, for one thread at a time.
+class census_formatter {
+ public:
+  // Made on the main thread: lengths print with CYCLE_LENGTHS' settings.
+  explicit census_formatter(const census_texts& texts) : texts(&texts) {
+    length_format.copyfmt(lengths);
+  }
+
+  // Appends the three measurement lines of the cycle of `links` points
+  // that for_each_point visits (in ascending index) to `measurements`, and
+  // returns its CYCLE_LENGTHS line.
+  template <class ForEachPoint>
+  const std::string& format(int links, ForEachPoint for_each_point, std::string& measurements) {
+    std::string& line = measurements;
+    line += decimal_text(links);
+    line += " links, ";
+    int counts[3] = {0, 0, 0};
+    // Each number is copied as a block of the widest size, into room that
+    // only grows: most of a cycle's bytes are these.
+    const std::size_t widest = census_texts::kWidestNumber;
+    const char* const numbers = texts->numbers.data();
+    std::size_t end = 0;
+    for_each_point([&](int i) {
+      if (end + widest > room.size()) room.resize(2 * room.size() + widest);
+      std::memcpy(room.data() + end, numbers + texts->number_at[i], widest);
+      end += texts->number_size[i];
+      ++counts[static_cast<int>(texts->classes[i])];
+    });
+    line.append(room.data(), end);
+    line += '\n';
+    first_line_end = line.size();
+
+    line += "n_a = ";
+    line += decimal_text(counts[0]);
+    line += ", n_b = ";
+    line += decimal_text(counts[1]);
+    line += ", n_bound = ";
+    line += decimal_text(counts[2]);
+    line += '\n';
+    second_line_end = line.size();
+
+    const std::string& length =
+        length_text(physical_length(links, counts[0], counts[1], counts[2]));
+    line += "physical length = ";
+    line += length;
+    return length;
+  }
+
+  // Where the first and the second line of the last cycle formatted end.
+  std::size_t first_line_end = 0;
+  std::size_t second_line_end = 0;
+
+ private:
+  // Formatted by a stream with the output streams' settings, so every
+  // float prints exactly as operator<< prints it there; cached by value.
+  const std::string& length_text(float length) {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &length, sizeof bits);
+    auto found = lengths_seen.find(bits);
+    if (found != lengths_seen.end()) return found->second;
+    std::ostringstream text;
+    text.copyfmt(length_format);
+    text << length << '\n';
+    return lengths_seen.emplace(bits, text.str()).first->second;
+  }
+
+  const census_texts* texts;
+  std::vector<char> room;  // the numbers of the first line, as they are copied
+  std::ostringstream length_format;
+  std::unordered_map<std::uint32_t, std::string> lengths_seen;
+};
+
+class census_lines {
+ public:
+  // The three measurement lines of a cycle go to `measurement_lines`, its
+  // length to CYCLE_LENGTHS. Lines bound for TRACE are flushed one by one;
+  // a spool that TRACE gets whole later is not.
+  template <class T>
+  census_lines(setlib::setmanager<T>& manager, std::ostream& measurement_lines)
+      : measurements(measurement_lines),
+        flush_measurements(&measurement_lines == &trace),
+        texts(new census_texts(manager)),
+        own(*texts) {}
+
   // Returns the CYCLE_LENGTHS line written, for the table of cycles.
   template <class T>
   const std::string& write(int links, setlib::setid cycle, setlib::setmanager<T>& manager) {
@@ -54,73 +144,48 @@ class census_lines {
     });
   }
 
+  // A formatter for another thread, whose lines write_formatted writes.
+  std::unique_ptr<census_formatter> formatter() const {
+    return std::unique_ptr<census_formatter>(new census_formatter(*texts));
+  }
+
+  // Writes the lines of cycles formatted elsewhere, in their order: their
+  // measurement lines, and their CYCLE_LENGTHS lines. A flush after many
+  // lines is as good as one after each: the output buffers write lines
+  // whole, and one by one where they must.
+  void write_formatted(const std::string& measurement_text, const std::string& length_text) {
+    measurements.write(measurement_text.data(),
+                       static_cast<std::streamsize>(measurement_text.size()));
+    if (flush_measurements) measurements.flush();
+    write_flushed_line(lengths, length_text);
+  }
+
  private:
   template <class ForEachPoint>
   const std::string& write_lines(int links, ForEachPoint for_each_point) {
     line.clear();
-    line += decimal_text(links);
-    line += " links, ";
-    int counts[3] = {0, 0, 0};
-    // Each number is copied as a block of the widest size, into room made
-    // ahead: most of a cycle's bytes are these.
-    std::size_t end = line.size();
-    for_each_point([&](int i) {
-      if (end + kWidestNumber > line.size()) line.resize(2 * line.size() + kWidestNumber);
-      std::memcpy(&line[end], numbers.data() + number_at[i], kWidestNumber);
-      end += number_size[i];
-      ++counts[static_cast<int>(classes[i])];
-    });
-    line.resize(end);
-    line += '\n';
-    write_measurement(line);
-
-    line.assign("n_a = ");
-    line += decimal_text(counts[0]);
-    line += ", n_b = ";
-    line += decimal_text(counts[1]);
-    line += ", n_bound = ";
-    line += decimal_text(counts[2]);
-    line += '\n';
-    write_measurement(line);
-
-    const std::string& length =
-        length_text(physical_length(links, counts[0], counts[1], counts[2]));
-    line.assign("physical length = ");
-    line += length;
-    write_measurement(line);
+    const std::string& length = own.format(links, for_each_point, line);
+    if (flush_measurements) {
+      write_flushed_part(measurements, line, 0, own.first_line_end);
+      write_flushed_part(measurements, line, own.first_line_end, own.second_line_end);
+      write_flushed_part(measurements, line, own.second_line_end, line.size());
+    } else {
+      measurements.write(line.data(), static_cast<std::streamsize>(line.size()));
+    }
     write_flushed_line(lengths, length);
     return length;
   }
 
-  void write_measurement(const std::string& text) {
-    if (flush_measurements)
-      write_flushed_line(measurements, text);
-    else
-      measurements.write(text.data(), static_cast<std::streamsize>(text.size()));
-  }
-
-  // Formatted by a stream with the output streams' settings, so every
-  // float prints exactly as operator<< prints it there; cached by value.
-  const std::string& length_text(float length) {
-    std::uint32_t bits = 0;
-    std::memcpy(&bits, &length, sizeof bits);
-    auto found = lengths_seen.find(bits);
-    if (found != lengths_seen.end()) return found->second;
-    std::ostringstream text;
-    text.copyfmt(lengths);
-    text << length << '\n';
-    return lengths_seen.emplace(bits, text.str()).first->second;
+  static void write_flushed_part(std::ostream& out, const std::string& text, std::size_t from,
+                                 std::size_t to) {
+    out.write(text.data() + from, static_cast<std::streamsize>(to - from));
+    out.flush();
   }
 
   std::ostream& measurements;
   const bool flush_measurements;
-  // The text of a name's number and a space, at most this long.
-  static constexpr std::size_t kWidestNumber = 24;
-  std::vector<char> numbers;  // each point's text, one after another, then padding
-  std::vector<std::size_t> number_at;
-  std::vector<unsigned char> number_size;
-  std::vector<point_class> classes;
-  std::unordered_map<std::uint32_t, std::string> lengths_seen;
+  std::unique_ptr<const census_texts> texts;
+  census_formatter own;
   std::string line;
 };
 

@@ -6,12 +6,15 @@
 
 #include <algorithm>
 #include <iostream>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "netcycles/census_lines.h"
 #include "netcycles/cycle_table.h"
 #include "netcycles/search_globals.h"
 #include "netcycles/settled_cycles.h"
+#include "netcycles/side_jobs.h"
 #include "network/interrupts.h"
 #include "network/set_printer.h"
 #include "network/streams.h"
@@ -83,11 +86,15 @@ class start_point_census {
     const int* points;  // ascending
   };
   // The census of the start point s whose cycles are listed, in any order:
-  // measured in ascending slot, as take() measures a collection.
-  void take_listed(int s, std::vector<listed_cycle>& cycles) {
+  // measured in ascending slot, as take() measures a collection. With
+  // `helpers`, threads may format the lines of a long list.
+  void take_listed(int s, std::vector<listed_cycle>& cycles, side_job_runner* helpers = nullptr) {
     std::sort(cycles.begin(), cycles.end(),
               [](const listed_cycle& a, const listed_cycle& b) { return a.slot < b.slot; });
-    for (const listed_cycle& cycle : cycles) measure(s, cycle.points, cycle.size);
+    if (helpers != nullptr && CYCLE_TABLE == nullptr && cycles.size() >= 2 * kBatch)
+      measure_on_threads(cycles, *helpers);
+    else
+      for (const listed_cycle& cycle : cycles) measure(s, cycle.points, cycle.size);
     ++PROGRESS.start_points_measured;
   }
 
@@ -103,8 +110,67 @@ class start_point_census {
     ++PROGRESS.cycles_measured;
   }
 
+  // Cycles formatted by one job, and jobs in flight at most.
+  static constexpr std::size_t kBatch = 1024;
+  static constexpr std::size_t kInFlight = 32;
+
+  struct batch {
+    std::size_t from = 0, to = 0;  // of the list
+    std::string measurement_text, length_text;
+    std::unique_ptr<side_job> job;
+  };
+
+  // The lines of the listed cycles, formatted in batches by the helpers
+  // and written in order as each batch is done. Each slot of the window of
+  // batches in flight has its formatter: a batch runs on one thread, and
+  // the next batch of its slot is handed out only once it is written.
+  void measure_on_threads(const std::vector<listed_cycle>& cycles, side_job_runner& helpers) {
+    const std::size_t batches = (cycles.size() + kBatch - 1) / kBatch;
+    const std::size_t slots = std::min(batches, kInFlight);
+    std::vector<batch> window(slots);
+    while (formatters.size() < slots) formatters.push_back(lines.formatter());
+    try {
+      std::size_t handed_out = 0;
+      for (std::size_t next = 0; next < batches; ++next) {
+        for (; handed_out < batches && handed_out < next + slots; ++handed_out) {
+          batch& b = window[handed_out % slots];
+          b.from = handed_out * kBatch;
+          b.to = std::min(cycles.size(), b.from + kBatch);
+          b.measurement_text.clear();
+          b.length_text.clear();
+          census_formatter& formatter = *formatters[handed_out % slots];
+          b.job.reset(new side_job([&b, &cycles, &formatter] {
+            for (std::size_t k = b.from; k < b.to; ++k) {
+              const listed_cycle& cycle = cycles[k];
+              b.length_text += formatter.format(
+                  cycle.size,
+                  [&cycle](auto visit) {
+                    for (int j = 0; j < cycle.size; ++j) visit(cycle.points[j]);
+                  },
+                  b.measurement_text);
+            }
+          }));
+          helpers.hand_out(*b.job);
+        }
+        batch& done = window[next % slots];
+        helpers.complete(*done.job);
+        lines.write_formatted(done.measurement_text, done.length_text);
+        for (std::size_t k = done.from; k < done.to; ++k) {
+          if (cycles[k].size > largest_size) largest_size = cycles[k].size;
+          ++length[cycles[k].size];
+        }
+        PROGRESS.cycles_measured += static_cast<long long>(done.to - done.from);
+      }
+    } catch (...) {
+      // Threads may still be formatting into the window.
+      helpers.stop_all();
+      throw;
+    }
+  }
+
   int* length;
   census_lines lines;
+  std::vector<std::unique_ptr<census_formatter>> formatters;
   int largest_size = 0;
 };
 

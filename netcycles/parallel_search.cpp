@@ -89,6 +89,34 @@ void task_scheduler::split_ahead(std::size_t i) {
   if (tasks_added) task_waiting.notify_all();
 }
 
+void task_scheduler::hand_out(side_job& job) {
+  {
+    const std::lock_guard<std::mutex> hold(lock);
+    side_waiting.push_back(&job);
+  }
+  task_waiting.notify_one();
+}
+
+void task_scheduler::complete(side_job& job) {
+  std::unique_lock<std::mutex> hold(lock);
+  const auto waiting = std::find(side_waiting.begin(), side_waiting.end(), &job);
+  if (waiting != side_waiting.end()) {
+    side_waiting.erase(waiting);
+    hold.unlock();
+    job.run();
+    return;
+  }
+  while (!job.done()) {
+    if (failure.any()) {
+      const thread_failure met = failure;
+      hold.unlock();
+      halt();
+      met.rethrow();
+    }
+    side_done.wait_for(hold, std::chrono::milliseconds(50));
+  }
+}
+
 start_point_work& task_scheduler::outcome_of(std::size_t i) {
   for (;;) {
     split_ahead(i);
@@ -258,13 +286,18 @@ void task_scheduler::search_tasks() {
     start_point_work* work = nullptr;
     int task = 0;
     int lane = -1;
+    side_job* job = nullptr;
     {
       std::unique_lock<std::mutex> hold(lock);
       task_waiting.wait(hold, [this] {
-        return abandon.load(std::memory_order_relaxed) || !lanes_waiting.empty() || task_ready();
+        return abandon.load(std::memory_order_relaxed) || !side_waiting.empty() ||
+               !lanes_waiting.empty() || task_ready();
       });
       if (abandon.load(std::memory_order_relaxed)) return;
-      if (!lanes_waiting.empty()) {
+      if (!side_waiting.empty()) {
+        job = side_waiting.front();
+        side_waiting.pop_front();
+      } else if (!lanes_waiting.empty()) {
         work = lanes_waiting.back().first;
         lane = lanes_waiting.back().second;
         lanes_waiting.pop_back();
@@ -272,6 +305,13 @@ void task_scheduler::search_tasks() {
         work = works[next_work].get();
         task = next_task++;
       }
+    }
+    if (job != nullptr) {
+      job->run();
+      // The job may be gone by now: only the lock is touched.
+      { const std::lock_guard<std::mutex> hold(lock); }
+      side_done.notify_all();
+      continue;
     }
     if (lane >= 0) {
       offer_lane_paths(*work, lane, marks);

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -27,6 +28,7 @@
 #include "netcycles/limit_lines.h"
 #include "netcycles/search_globals.h"
 #include "netcycles/search_threads.h"
+#include "netcycles/side_jobs.h"
 #include "netcycles/slot_hand_out.h"
 #include "netcycles/task_findings.h"
 #include "network/points.h"
@@ -61,10 +63,10 @@ struct start_point_work {
   bool finishing = false;
 };
 
-class task_scheduler {
+class task_scheduler : public side_job_runner {
  public:
   task_scheduler(const compact_adjacency& graph, int n, std::vector<int> starts, int threads);
-  ~task_scheduler();
+  ~task_scheduler() override;
   task_scheduler(const task_scheduler&) = delete;
   task_scheduler& operator=(const task_scheduler&) = delete;
 
@@ -80,6 +82,11 @@ class task_scheduler {
   void halt();
   // Takes every start point's findings from `source` instead of searching.
   void take_findings_from(findings_source* from) { source = from; }
+
+  void hand_out(side_job& job) override;
+  // Throws as outcome_of does when a thread failed.
+  void complete(side_job& job) override;
+  void stop_all() override { halt(); }
 
  private:
   void split_ahead(std::size_t i);
@@ -109,6 +116,10 @@ class task_scheduler {
   // Lanes with paths to offer: the start point's work and the lane. Taken
   // before any task, as the replay waits for them.
   std::vector<std::pair<start_point_work*, int>> lanes_waiting;
+  // Jobs of the main thread's, taken before anything else: the main thread
+  // waits for them. Under the lock.
+  std::deque<side_job*> side_waiting;
+  std::condition_variable side_done;
   // The closed paths found and not yet offered, in ints, and the start
   // point that the main thread waits for. Past kHeldPaths, only tasks of
   // that start point or earlier ones are handed out, so that the lanes
@@ -133,7 +144,8 @@ void halt_search_threads();
 // its census in the order of those slots.
 template <class T>
 void replay_start_point(const start_point_work& work, setlib::setmanager<T>& manager,
-                        slot_hand_out& slots, start_point_census& census) {
+                        slot_hand_out& slots, start_point_census& census,
+                        side_job_runner& helpers) {
   const int s = work.s;
   CYCLE_LENGTH = 1;
   slots.create();  // the path set's, which stays
@@ -171,7 +183,7 @@ void replay_start_point(const start_point_work& work, setlib::setmanager<T>& man
       lasting.push_back({slot_of_path[static_cast<std::size_t>(found[at])], found[at + 1],
                          found.data() + at + 2});
   }
-  census.take_listed(s, lasting);
+  census.take_listed(s, lasting, &helpers);
   manager.add_index_to_set(s, PROCESSED_NODES);
 }
 
@@ -189,7 +201,7 @@ bool chordless_cycles_parallel(const compact_adjacency& graph, const std::vector
   // their slots.
   slot_hand_out slots(manager);
   for (std::size_t i = 0; i < starts.size(); ++i) {
-    replay_start_point(scheduler.outcome_of(i), manager, slots, census);
+    replay_start_point(scheduler.outcome_of(i), manager, slots, census, scheduler);
     scheduler.release(i);
   }
   scheduler.halt();

@@ -94,21 +94,27 @@ def cut_lines(data, sizes):
     return cuts
 
 
-# program, stdin, output files. TRACE fills the buffer many times over.
+# program, its arguments, stdin, output files. TRACE fills the buffer many
+# times over. On threads, the census lines of the first start points (3081
+# cycles each) are formatted in batches on the threads and written by the
+# main thread.
 RUNS = [
-    ("netcycles", "complete network of 30", complete(30), ["TRACE", "CYCLE_LENGTHS"]),
-    ("netreduce", "ring of 3000", ring(3000) + "#\n", ["TRACE", "REDUCED"]),
+    ("netcycles", [], "complete network of 30", complete(30), ["TRACE", "CYCLE_LENGTHS"]),
+    ("netcycles", ["--threads", "4"], "complete network of 80", complete(80),
+     ["TRACE", "CYCLE_LENGTHS"]),
+    ("netreduce", [], "ring of 3000", ring(3000) + "#\n", ["TRACE", "REDUCED"]),
 ]
 
 
 def batching(recorder, programs):
     failures = []
-    for program, what, stdin_text, files in RUNS:
+    for program, program_args, what, stdin_text, files in RUNS:
         results = {}
         for mode, args in (("blocks", []), ("lines", ["--line-buffered"])):
             with tempfile.TemporaryDirectory() as cwd:
-                results[mode] = run(recorder, programs[program], args, stdin_text, files, cwd)
-        label = f"{program} on a {what}"
+                results[mode] = run(recorder, programs[program], program_args + args, stdin_text,
+                                    files, cwd)
+        label = f"{' '.join([program] + program_args)} on a {what}"
         (status, blocks, block_writes), (lb_status, lines, line_writes) = results["blocks"], results["lines"]
         if status != 0 or lb_status != 0:
             failures.append(f"{label}: status {status} and {lb_status} with --line-buffered")
