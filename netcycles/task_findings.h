@@ -104,10 +104,17 @@ class offer_lane {
   // the task's first path is number `first` in search order. `marks` is all
   // zero, one flag a point, and is left so.
   void offer_all(const std::vector<int>& records, int first, std::vector<char>& marks) {
+    // A lookup in a large collection misses the cache: each path's is
+    // started a few paths ahead.
+    std::size_t ahead = 0;
+    for (int k = 0; k < kLookAhead && ahead < records.size(); ++k)
+      ahead = expect_at(records, ahead);
     for (std::size_t at = 0; at < records.size();
-         at += 3 + static_cast<std::size_t>(records[at + 1]))
+         at += 3 + static_cast<std::size_t>(records[at + 1])) {
+      if (ahead < records.size()) ahead = expect_at(records, ahead);
       offer(first + records[at], records.data() + at + 3, records[at + 1], records[at + 2] != 0,
             marks);
+    }
   }
 
   // Once every path is offered: the points of the kept cycles that last.
@@ -131,6 +138,7 @@ class offer_lane {
     settled.clear();
     store.clear();
     std::vector<int>().swap(number_in_slot);
+    std::vector<std::size_t>().swap(kept_place_in_slot);
     std::vector<int>().swap(slot_of_kept);
     std::vector<char>().swap(lasts);
   }
@@ -146,25 +154,38 @@ class offer_lane {
   } outcome;
 
  private:
-  void offer(int number, const int* points, int size, bool has_chord, std::vector<char>& marks) {
+  static constexpr int kLookAhead = 8;
+
+  static std::uint64_t hash_of(const int* points, int size) {
     std::uint64_t hash = 0;
-    for (int k = 0; k < size; ++k) {
-      marks[points[k]] = 1;
-      hash += mix_point(points[k]);
-    }
+    for (int k = 0; k < size; ++k) hash += mix_point(points[k]);
+    return hash;
+  }
+  // Readies the lookup of the record at `at`; returns where the next begins.
+  std::size_t expect_at(const std::vector<int>& records, std::size_t at) const {
+    const int size = records[at + 1];
+    index.expect(hash_of(records.data() + at + 3, size));
+    return at + 3 + static_cast<std::size_t>(size);
+  }
+
+  void offer(int number, const int* points, int size, bool has_chord, std::vector<char>& marks) {
+    for (int k = 0; k < size; ++k) marks[points[k]] = 1;
+    const std::uint64_t hash = hash_of(points, size);
     const int slot = index.offer(points, size, hash, has_chord, marks, store);
     for (int k = 0; k < size; ++k) marks[points[k]] = 0;
     if (slot < 0) return;
     for (const int replaced_slot : index.replaced()) {
-      const int replaced = number_in_slot[static_cast<std::size_t>(replaced_slot)];
-      outcome.replaced.push_back(replaced);
-      const auto place = std::lower_bound(outcome.kept.begin(), outcome.kept.end(), replaced);
-      lasts[static_cast<std::size_t>(place - outcome.kept.begin())] = 0;
+      const std::size_t replaced = static_cast<std::size_t>(replaced_slot);
+      outcome.replaced.push_back(number_in_slot[replaced]);
+      lasts[kept_place_in_slot[replaced]] = 0;
     }
     outcome.replaced_from.push_back(static_cast<int>(outcome.replaced.size()));
-    if (static_cast<std::size_t>(slot) >= number_in_slot.size())
+    if (static_cast<std::size_t>(slot) >= number_in_slot.size()) {
       number_in_slot.resize(static_cast<std::size_t>(slot) + 1, -1);
+      kept_place_in_slot.resize(number_in_slot.size(), 0);
+    }
     number_in_slot[static_cast<std::size_t>(slot)] = number;
+    kept_place_in_slot[static_cast<std::size_t>(slot)] = outcome.kept.size();
     outcome.kept.push_back(number);
     slot_of_kept.push_back(slot);
     lasts.push_back(1);
@@ -172,7 +193,8 @@ class offer_lane {
 
   cycle_store store;
   cycle_index index;
-  std::vector<int> number_in_slot;  // of the kept path whose set is in each slot
+  std::vector<int> number_in_slot;              // of the kept path whose set is in each slot
+  std::vector<std::size_t> kept_place_in_slot;  // and where it is in outcome.kept
   std::vector<int> slot_of_kept;
   std::vector<char> lasts;  // of each kept path: not replaced yet
 };
