@@ -201,11 +201,16 @@ class fast_cycle_search {
     path.push(s, 1);
     for (const int* u = graph.begin(s); u != graph.end(s); ++u) {
       path.push(*u, 2);
-      split_below(s, 2, depth, tasks);
+      split_below(s, 2, depth, 1 + branches(*u), tasks);
       path.pop(2);
     }
     path.pop(1);
   }
+
+  // 1 for a point with more than one way on: points of two links (a
+  // chain's beads) do not count towards the depth of a split, or a start
+  // point in a long chain would have two tasks.
+  int branches(int v) const { return graph.end(v) - graph.begin(v) > 2 ? 1 : 0; }
 
   // Tasks for the paths that extend the path of k points, by their first
   // `depth` points, as follow() would enter them. A path whose last point
@@ -213,10 +218,13 @@ class fast_cycle_search {
   // of its own: what follow() finds there belongs in the task's findings.
   // So is a path from which follow() would begin dropping every closing
   // (closes_only_larger): a task starts with no closing dropped.
-  // (Without a ring-size bound no path is cut before the limit.)
-  void split_below(int s, int k, int depth, task_prefixes& tasks) {
+  // (Without a ring-size bound no path is cut before the limit.) The depth
+  // counts the start and the path's points with more than two links
+  // (`reached` of them so far).
+  void split_below(int s, int k, int depth, int reached, task_prefixes& tasks) {
     const int last = path.at(k);
-    bool alone = k >= depth || (k >= 3 && path.next_to_start(last)) || k + 1 > PATH_LIMIT;
+    bool alone =
+        reached >= depth || (k >= 3 && path.next_to_start(last)) || k + 1 > PATH_LIMIT;
     if (PRUNE_DEAD_BRANCHES && !alone)
       for_each_entered(s, k, [&](int x) { alone = alone || pruner.closes_only_larger(x, k); });
     if (alone) {
@@ -225,7 +233,7 @@ class fast_cycle_search {
     }
     for_each_entered(s, k, [&](int x) {
       path.push(x, k + 1);
-      split_below(s, k + 1, depth, tasks);
+      split_below(s, k + 1, depth, reached + branches(x), tasks);
       path.pop(k + 1);
     });
   }
