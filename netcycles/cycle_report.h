@@ -5,6 +5,7 @@
 #define NETCYCLES_CYCLE_REPORT_H
 
 #include <algorithm>
+#include <cstdint>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -83,7 +84,20 @@ class start_point_census {
   struct listed_cycle {
     int slot;
     int size;
-    const int* points;  // ascending
+    const int* points;   // ascending, or, with a word count, the words of its set
+    int word_count = 0;  // (32 points a word)
+
+    template <class Visit>
+    void for_each_point(Visit visit) const {
+      if (word_count == 0) {
+        for (int k = 0; k < size; ++k) visit(points[k]);
+        return;
+      }
+      for (int w = 0; w < word_count; ++w)
+        for (std::uint32_t bits = static_cast<std::uint32_t>(points[w]); bits != 0;
+             bits &= bits - 1)
+          visit(w * 32 + __builtin_ctz(bits));
+    }
   };
   // The census of the start point s whose cycles are listed, in any order:
   // measured in ascending slot, as take() measures a collection. With
@@ -94,7 +108,7 @@ class start_point_census {
     if (helpers != nullptr && CYCLE_TABLE == nullptr && cycles.size() >= 2 * kBatch)
       measure_on_threads(cycles, *helpers);
     else
-      for (const listed_cycle& cycle : cycles) measure(s, cycle.points, cycle.size);
+      for (const listed_cycle& cycle : cycles) measure_listed(s, cycle);
     ++PROGRESS.start_points_measured;
   }
 
@@ -102,6 +116,16 @@ class start_point_census {
   int largest() const { return largest_size; }
 
  private:
+  void measure_listed(int s, const listed_cycle& cycle) {
+    if (cycle.word_count == 0) {
+      measure(s, cycle.points, cycle.size);
+      return;
+    }
+    listed_points.clear();
+    cycle.for_each_point([this](int v) { listed_points.push_back(v); });
+    measure(s, listed_points.data(), cycle.size);
+  }
+
   void measure(int s, const int* points, int size) {
     if (size > largest_size) largest_size = size;
     ++length[size];
@@ -143,10 +167,7 @@ class start_point_census {
             for (std::size_t k = b.from; k < b.to; ++k) {
               const listed_cycle& cycle = cycles[k];
               b.length_text += formatter.format(
-                  cycle.size,
-                  [&cycle](auto visit) {
-                    for (int j = 0; j < cycle.size; ++j) visit(cycle.points[j]);
-                  },
+                  cycle.size, [&cycle](auto visit) { cycle.for_each_point(visit); },
                   b.measurement_text);
             }
           }));
@@ -171,6 +192,7 @@ class start_point_census {
   int* length;
   census_lines lines;
   std::vector<std::unique_ptr<census_formatter>> formatters;
+  std::vector<int> listed_points;
   int largest_size = 0;
 };
 

@@ -67,6 +67,7 @@ class cycle_store {
     return word < words.size() && (words[word] >> (i % 32) & 1u) != 0 ? 1 : 0;
   }
   int get_set_cardinality(setlib::setid s) const { return sets[s.slot].cardinality; }
+  const std::vector<std::uint32_t>& words_of(setlib::setid s) const { return sets[s.slot].words; }
   int get_nwords(setlib::setid s) const { return static_cast<int>(sets[s.slot].words.size()); }
   template <class Visit>
   void for_each_index(setlib::setid s, Visit visit) const {

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdlib>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -61,6 +62,11 @@ struct start_point_work {
   std::vector<char> lane_done;  // every path of the lane offered, its lasting cycles listed
   int lanes_busy = 0;
   bool finishing = false;
+  // Set, under `guard`, while every task handed out so far is handed on
+  // and no lane has a path left to offer: the start point's paths are all
+  // taken up, and only a new task can bring work.
+  std::atomic<bool> caught_up{true};
+  int tasks_handed_out = 0;  // under `guard`
 };
 
 class task_scheduler : public side_job_runner {
@@ -98,6 +104,7 @@ class task_scheduler : public side_job_runner {
   void hand_on(start_point_work& work, task_findings& findings);
   void offer_lane_paths(start_point_work& work, int lane, std::vector<char>& marks);
   bool may_finish(start_point_work& work);
+  bool note_caught_up(start_point_work& work);
   void finish(start_point_work& work);
 
   const compact_adjacency& graph;
@@ -121,9 +128,10 @@ class task_scheduler : public side_job_runner {
   std::deque<side_job*> side_waiting;
   std::condition_variable side_done;
   // The closed paths found and not yet offered, in ints, and the start
-  // point that the main thread waits for. Past kHeldPaths, only tasks of
-  // that start point or earlier ones are handed out, so that the lanes
-  // catch up and memory stays bounded.
+  // point that the main thread waits for. Past kHeldPaths, a task is
+  // handed out only where nothing else can go on: of the start point
+  // waited for, once its lanes have caught up. So the lanes catch up and
+  // memory stays bounded.
   static constexpr long long kHeldPaths = 1ll << 24;
   std::atomic<long long> held_paths{0};
   std::size_t awaited = 0;  // under the lock
@@ -179,9 +187,13 @@ void replay_start_point(const start_point_work& work, setlib::setmanager<T>& man
   for (const std::unique_ptr<offer_lane>& lane : work.lanes) {
     if (!lane) continue;
     const std::vector<int>& found = lane->outcome.lasting;
-    for (std::size_t at = 0; at < found.size(); at += 2 + static_cast<std::size_t>(found[at + 1]))
-      lasting.push_back({slot_of_path[static_cast<std::size_t>(found[at])], found[at + 1],
-                         found.data() + at + 2});
+    for (std::size_t at = 0; at < found.size();
+         at += 3 + static_cast<std::size_t>(std::abs(found[at + 2]))) {
+      start_point_census::listed_cycle cycle{slot_of_path[static_cast<std::size_t>(found[at])],
+                                             found[at + 1], found.data() + at + 3, 0};
+      if (found[at + 2] < 0) cycle.word_count = -found[at + 2];
+      lasting.push_back(cycle);
+    }
   }
   census.take_listed(s, lasting, &helpers);
   manager.add_index_to_set(s, PROCESSED_NODES);

@@ -127,11 +127,21 @@ class offer_lane {
       int size = 0;
       if (const int* points = settled.points_of(slot, size)) {
         outcome.lasting.push_back(size);
+        outcome.lasting.push_back(size);
         outcome.lasting.insert(outcome.lasting.end(), points, points + size);
       } else {
+        // As its words where they are fewer than its points.
         const setlib::setid cycle{slot, store.get_univ_id()};
-        outcome.lasting.push_back(store.get_set_cardinality(cycle));
-        store.for_each_index(cycle, [&](int v) { outcome.lasting.push_back(v); });
+        const int count = store.get_set_cardinality(cycle);
+        const std::vector<std::uint32_t>& words = store.words_of(cycle);
+        outcome.lasting.push_back(count);
+        if (words.size() < static_cast<std::size_t>(count)) {
+          outcome.lasting.push_back(-static_cast<int>(words.size()));
+          for (const std::uint32_t word : words) outcome.lasting.push_back(static_cast<int>(word));
+        } else {
+          outcome.lasting.push_back(count);
+          store.for_each_index(cycle, [&](int v) { outcome.lasting.push_back(v); });
+        }
       }
     }
     // What is left is only what the replay reads.
@@ -150,7 +160,10 @@ class offer_lane {
     // replaced_from[i + 1]).
     std::vector<int> replaced_from{0};
     std::vector<int> replaced;
-    std::vector<int> lasting;  // for each kept path that lasts: its number, size, points ascending
+    // For each kept path that lasts: its number, its size, then its points
+    // ascending after their count, or its set's words after minus their
+    // count.
+    std::vector<int> lasting;
   } outcome;
 
  private:
