@@ -154,8 +154,7 @@ bool task_scheduler::task_ready() const {
   for (; next_work < split_count; ++next_work, next_task = 0) {
     const start_point_work* work = works[next_work].get();
     if (work != nullptr && !work->filled && next_task < work->tasks())
-      return held_paths.load(std::memory_order_relaxed) < kHeldPaths ||
-             (next_work <= awaited && work->caught_up.load(std::memory_order_relaxed));
+      return next_work <= awaited || held_paths.load(std::memory_order_relaxed) < kHeldPaths;
   }
   return false;
 }
@@ -192,7 +191,6 @@ void task_scheduler::task_done(start_point_work& work, int task) {
       woken.push_back(l);
     }
     last = may_finish(work);
-    note_caught_up(work);
   }
   if (!woken.empty()) {
     {
@@ -226,7 +224,6 @@ void task_scheduler::offer_lane_paths(start_point_work& work, int lane, std::vec
     waiting.clear();
     bool last = false;
     bool listing = false;
-    bool caught_up = false;
     {
       const std::lock_guard<std::mutex> hold(work.guard);
       waiting.swap(work.lane_waiting[l]);
@@ -240,7 +237,6 @@ void task_scheduler::offer_lane_paths(start_point_work& work, int lane, std::vec
           work.lane_busy[l] = 0;
           --work.lanes_busy;
           last = may_finish(work);
-          caught_up = note_caught_up(work);
         }
       }
     }
@@ -249,11 +245,6 @@ void task_scheduler::offer_lane_paths(start_point_work& work, int lane, std::vec
       continue;
     }
     if (waiting.empty()) {
-      // Held back, a task of this start point may go now.
-      if (caught_up && held_paths.load(std::memory_order_relaxed) >= kHeldPaths) {
-        { const std::lock_guard<std::mutex> hold(lock); }
-        task_waiting.notify_all();
-      }
       if (last) finish(work);
       return;
     }
@@ -269,14 +260,6 @@ void task_scheduler::offer_lane_paths(start_point_work& work, int lane, std::vec
       }
     }
   }
-}
-
-// Notes whether the lanes have taken up every path of the tasks handed
-// out; returns it. Under the work's guard.
-bool task_scheduler::note_caught_up(start_point_work& work) {
-  const bool caught_up = work.handed_on == work.tasks_handed_out && work.lanes_busy == 0;
-  work.caught_up.store(caught_up, std::memory_order_relaxed);
-  return caught_up;
 }
 
 // Whether the start point's every path is offered, the first time it is.
@@ -337,11 +320,6 @@ void task_scheduler::search_tasks() {
     if (lane >= 0) {
       offer_lane_paths(*work, lane, marks);
       continue;
-    }
-    {
-      const std::lock_guard<std::mutex> hold(work->guard);
-      ++work->tasks_handed_out;
-      work->caught_up.store(false, std::memory_order_relaxed);
     }
     task_findings& findings = work->findings[static_cast<std::size_t>(task)];
     const std::size_t k = static_cast<std::size_t>(task);

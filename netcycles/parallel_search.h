@@ -62,11 +62,6 @@ struct start_point_work {
   std::vector<char> lane_done;  // every path of the lane offered, its lasting cycles listed
   int lanes_busy = 0;
   bool finishing = false;
-  // Set, under `guard`, while every task handed out so far is handed on
-  // and no lane has a path left to offer: the start point's paths are all
-  // taken up, and only a new task can bring work.
-  std::atomic<bool> caught_up{true};
-  int tasks_handed_out = 0;  // under `guard`
 };
 
 class task_scheduler : public side_job_runner {
@@ -104,7 +99,6 @@ class task_scheduler : public side_job_runner {
   void hand_on(start_point_work& work, task_findings& findings);
   void offer_lane_paths(start_point_work& work, int lane, std::vector<char>& marks);
   bool may_finish(start_point_work& work);
-  bool note_caught_up(start_point_work& work);
   void finish(start_point_work& work);
 
   const compact_adjacency& graph;
@@ -128,11 +122,12 @@ class task_scheduler : public side_job_runner {
   std::deque<side_job*> side_waiting;
   std::condition_variable side_done;
   // The closed paths found and not yet offered, in ints, and the start
-  // point that the main thread waits for. Past kHeldPaths, a task is
-  // handed out only where nothing else can go on: of the start point
-  // waited for, once its lanes have caught up. So the lanes catch up and
-  // memory stays bounded.
-  static constexpr long long kHeldPaths = 1ll << 24;
+  // point that the main thread waits for. Past kHeldPaths, only tasks of
+  // that start point or earlier ones are handed out, so that the lanes
+  // catch up and memory stays bounded. 512 MiB: a lower bound holds later
+  // start points back while the first ones' lanes catch up, which on
+  // cycle-rich networks costs a third of the time.
+  static constexpr long long kHeldPaths = 1ll << 27;
   std::atomic<long long> held_paths{0};
   std::size_t awaited = 0;  // under the lock
   std::atomic<bool> abandon{false};

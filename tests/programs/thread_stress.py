@@ -7,10 +7,10 @@ cycles; each start point's paths split into many tasks, so the threads
 race for them, finish in a different order each time, and the replay must
 still give one order. The bounded runs, which cut paths in every task,
 must count the same cuts. A network of crosslinks joined by chains of ten
-beads has paths of some 300 points, so many that its first start point's
-tasks find more than the threads may hold before its lanes catch up: the
-tasks are then held back and let go again. --small takes a grid of 6 by 7
-and fewer crosslinks, for builds that the sanitizers slow down.
+beads has paths of some 300 points that cross the chains in one step, and
+its start points, most of them beads, split into tasks beyond the chains.
+--small takes a grid of 6 by 7 and fewer crosslinks, for builds that the
+sanitizers slow down.
 
 Usage: thread_stress.py NETCYCLES [--runs N] [--threads N] [--small]
 """
