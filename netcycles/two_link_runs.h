@@ -18,8 +18,9 @@ class two_link_runs {
         forward_end(static_cast<std::size_t>(n), 0),
         backward_end(static_cast<std::size_t>(n), 0),
         ahead(static_cast<std::size_t>(n), -1) {
+    std::vector<char> seen(static_cast<std::size_t>(n), 0);
     for (int v = 0; v < n; ++v)
-      if (two_links(graph, v) && forward_at[v] < 0) lay_out_run_of(graph, v);
+      if (two_links(graph, v) && !seen[v]) lay_out_run_of(graph, v, seen);
   }
 
   // The points that follow v, a point of a run entered from its neighbour
@@ -46,12 +47,15 @@ class two_link_runs {
     return ends[0] == from ? ends[1] : ends[0];
   }
 
-  void lay_out_run_of(const compact_adjacency& graph, int v) {
-    // Back to the run's first point; a ring of such points has none.
+  // Lays out the run of v, and marks its points seen. A ring of such
+  // points alone has no first point and is left out, but seen.
+  void lay_out_run_of(const compact_adjacency& graph, int v, std::vector<char>& seen) {
+    // Back to the run's first point.
     int from = graph.begin(v)[1];
     int at = v;
     for (int next = other_end(graph, at, from); two_links(graph, next);
          next = other_end(graph, at, from)) {
+      seen[next] = 1;
       if (next == v) return;
       from = at;
       at = next;
@@ -59,6 +63,7 @@ class two_link_runs {
     std::vector<int> run;
     from = other_end(graph, at, from);
     for (;;) {
+      seen[at] = 1;
       run.push_back(at);
       const int next = other_end(graph, at, from);
       ahead[at] = next;
