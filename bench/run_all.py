@@ -12,7 +12,7 @@ import time
 
 import benchlib
 
-STEPS = ["setlib", "reading", "passes", "peers", "memory", "threads"]
+STEPS = ["setlib", "reading", "passes", "peers", "memory", "chains", "threads"]
 
 
 def main():
