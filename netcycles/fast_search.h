@@ -106,6 +106,7 @@ class fast_cycle_search {
     const int boundary = LIMIT_LINES ? 0 : split_depth(graph, s);
     serial_findings<T> findings{index, manager};
     path.push(s, 1);
+    path.settle();
     for (const int* u = graph.begin(s); u != graph.end(s); ++u) {
       // Through a processed second point no closing keeps a set; such a
       // branch matters only if it can pass the path limit.
@@ -223,10 +224,11 @@ class fast_cycle_search {
   // (`reached` of them so far).
   void split_below(int s, int k, int depth, int reached, task_prefixes& tasks) {
     const int last = path.at(k);
-    bool alone =
-        reached >= depth || (k >= 3 && path.next_to_start(last)) || k + 1 > PATH_LIMIT;
-    if (PRUNE_DEAD_BRANCHES && !alone)
+    bool alone = reached >= depth || (k >= 3 && path.next_to_start(last)) || k + 1 > PATH_LIMIT;
+    if (PRUNE_DEAD_BRANCHES && !alone) {
+      path.settle();
       for_each_entered(s, k, [&](int x) { alone = alone || pruner.closes_only_larger(x, k); });
+    }
     if (alone) {
       tasks.add(path.points(), k);
       return;
@@ -316,8 +318,10 @@ class fast_cycle_search {
             findings.cut();
             continue;
           }
-          if (PRUNE_DEAD_BRANCHES && depth >= boundary && !worth_entering(w, depth, dropping_from))
-            continue;
+          if (PRUNE_DEAD_BRANCHES && depth >= boundary) {
+            path.settle();
+            if (!worth_entering(w, depth, dropping_from)) continue;
+          }
           if (depth + 1 == boundary) start_task_here(depth);
           ++depth;
           path.push(w, depth);

@@ -32,8 +32,11 @@ class search_path {
     for (const int* u = graph.begin(s); u != graph.end(s); ++u) start_neighbours[*u] = on;
   }
 
-  // Puts v at position k of the path (1 for the start point).
+  // Puts v at position k of the path (1 for the start point). Its links
+  // are counted once the search goes on from it (settle): most points
+  // pushed last end their scan at once, at the start or a chord.
   void push(int v, int k) {
+    settle();
     sequence[k] = v;
     on_path_marks[v] = 1;
     positions[v] = k;
@@ -42,10 +45,19 @@ class search_path {
     // Besides the link to the previous point and the closing link to the
     // start, every link of v to the path is a chord.
     chords[k] = k <= 2 ? 0 : chords[k - 1] + links_to_path_count[v] - 1 - start_neighbours[v];
-    count_links(v, +1);
+    counted[k] = 0;
+    uncounted = k;
     scan[k] = live.first_live(v);
     scan_end[k] = graph.end(v);
     run_firsts[k] = k;
+  }
+  // Counts the links of the point pushed last: before any count is read
+  // again (the next push, the region walks of dead-branch pruning).
+  void settle() {
+    if (uncounted == 0) return;
+    count_links(sequence[uncounted], +1);
+    counted[uncounted] = 1;
+    uncounted = 0;
   }
   // Goes on from the point at position k (k >= 2) along a run of points of
   // two links each: while the last point has two links, its one way on
@@ -83,7 +95,10 @@ class search_path {
     scan[k] = live.first_live(last);
     scan_end[k] = graph.end(last);
     run_firsts[k] = first;
-    count_links(last, +1);
+    // The run's first point is never counted: its links are to points on
+    // the path. The last one's are counted once the search goes on.
+    counted[k] = 0;
+    uncounted = k;
     return k;
   }
   // Takes off the run that ends at position k, or the point there when it
@@ -91,7 +106,7 @@ class search_path {
   int pop_run(int k) {
     const int first = run_firsts[k];
     if (k > first) {
-      count_links(sequence[k], -1);
+      uncount(k);
       for (int j = k; j > first; --j) on_path_marks[sequence[j]] = 0;
     }
     pop(first);
@@ -100,7 +115,7 @@ class search_path {
   // Takes the point at position k off the path.
   void pop(int k) {
     on_path_marks[sequence[k]] = 0;
-    count_links(sequence[k], -1);
+    uncount(k);
   }
 
   // The point at position k, 1 for the start.
@@ -143,6 +158,11 @@ class search_path {
   int next_neighbour(int k) { return *scan[k]++; }
 
  private:
+  void uncount(int k) {
+    if (counted[k]) count_links(sequence[k], -1);
+    if (uncounted == k) uncounted = 0;
+  }
+
   void count_links(int v, int delta) {
     for (const int* w = live.first_live(v); w != graph.end(v); ++w)
       links_to_path_count[*w] += delta;
@@ -163,6 +183,8 @@ class search_path {
   const int* scan[MAX_LENGTH + 2] = {};      // the next neighbour of the point at each position
   const int* scan_end[MAX_LENGTH + 2] = {};  // the end of its neighbours
   int run_firsts[MAX_LENGTH + 2] = {};       // of each position: where its run began
+  char counted[MAX_LENGTH + 2] = {};         // of each position: its point's links are counted
+  int uncounted = 0;  // the position of the point pushed last while its links are not counted
 };
 
 #endif
