@@ -61,7 +61,12 @@ class cycle_index {
   // Starts the collection of a new start point.
   void reset(setlib::colid collection) {
     cycles = collection;
-    pairs.reset([this](int slot) { by_hash.erase(hash_of_slot[slot], slot); });
+    if (chords_in_scan_order) {
+      for (const int slot : remembered) by_hash.erase(hash_of_slot[slot], slot);
+      remembered.clear();
+    } else {
+      pairs.reset([this](int slot) { by_hash.erase(hash_of_slot[slot], slot); });
+    }
     holders.clear();
     chorded_count = 0;
   }
@@ -222,14 +227,20 @@ class cycle_index {
     }
     bits_of_slot[slot] = bits;
     hash_of_slot[slot] = hash;
-    const int lists = pairs.find_or_add(pair);
-    pair_of_slot[slot] = lists;
     chorded_slot[slot] = has_chord;
-    pairs.at(lists).all.add(bits, slot, place_in_pair);
+    if (chords_in_scan_order) {
+      // Only holds_member_inside reads the lists by pair, and only without
+      // chords in scan order: the slots are listed only to be erased from
+      // by_hash at the next reset.
+      place_in_pair[slot] = static_cast<int>(remembered.size());
+      remembered.push_back(slot);
+    } else {
+      const int lists = pairs.find_or_add(pair);
+      pair_of_slot[slot] = lists;
+      pairs.at(lists).all.add(bits, slot, place_in_pair);
+      if (has_chord) pairs.at(lists).chorded.add(bits, slot, place_in_chorded);
+    }
     if (has_chord) {
-      // Only holds_member_inside reads the chorded lists, and only without
-      // chords in scan order.
-      if (!chords_in_scan_order) pairs.at(lists).chorded.add(bits, slot, place_in_chorded);
       holders.add(slot);
       ++chorded_count;
     }
@@ -237,10 +248,17 @@ class cycle_index {
 
   void forget(int slot) {
     by_hash.erase(hash_of_slot[slot], slot);
-    keyed_lists::lists& lists = pairs.at(pair_of_slot[slot]);
-    lists.all.drop(slot, place_in_pair);
+    if (chords_in_scan_order) {
+      const int place = place_in_pair[slot];
+      remembered[place] = remembered.back();
+      place_in_pair[remembered[place]] = place;
+      remembered.pop_back();
+    } else {
+      keyed_lists::lists& lists = pairs.at(pair_of_slot[slot]);
+      lists.all.drop(slot, place_in_pair);
+      if (chorded_slot[slot]) lists.chorded.drop(slot, place_in_chorded);
+    }
     if (chorded_slot[slot]) {
-      if (!chords_in_scan_order) lists.chorded.drop(slot, place_in_chorded);
       holders.drop(slot);
       --chorded_count;
     }
@@ -378,8 +396,12 @@ class cycle_index {
   setlib::colid cycles{-1, -1};
   hash_slots by_hash;
   std::vector<std::uint64_t> hash_of_slot;
-  keyed_lists pairs;  // members by the start point's two neighbours on them
+  keyed_lists
+      pairs;  // members by the start point's two neighbours on them, without chords in scan order
   std::vector<int> pair_of_slot;
+  // With chords in scan order instead: the slots in by_hash, each at its
+  // place_in_pair.
+  std::vector<int> remembered;
   std::vector<char> chorded_slot;
   std::vector<std::uint64_t> bits_of_slot;
   std::vector<int> place_in_pair;
