@@ -71,7 +71,7 @@ class search_path {
     const int* next = nullptr;
     const int* end = nullptr;
     runs.after(sequence[k], sequence[k - 1], &next, &end);
-    std::uint64_t hash = hashes[k];
+    const int* const from = next;
     for (; next != end && k < PATH_LIMIT; ++next) {
       const int x = *next;
       if (live.processed(x) || x == s || on_path_marks[x]) break;
@@ -81,7 +81,6 @@ class search_path {
       // A point's push number is what marks of dead regions rest on; one
       // left from an earlier push at this position could pass for it.
       push_numbers[k] = ++pushes;
-      hash += mix_point(x);
     }
     if (k == first) return k;
     // The rest is read only for the run's last point: the others have no
@@ -90,7 +89,7 @@ class search_path {
     // goes on from the last point only.
     const int last = sequence[k];
     positions[last] = k;
-    hashes[k] = hash;
+    hashes[k] = hashes[first] + runs.mixed(from, next);
     chords[k] = chords[first];
     scan[k] = live.first_live(last);
     scan_end[k] = graph.end(last);

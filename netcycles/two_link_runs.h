@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "netcycles/compact_adjacency.h"
+#include "netcycles/point_hash.h"
 
 class two_link_runs {
  public:
@@ -21,6 +23,15 @@ class two_link_runs {
     std::vector<char> seen(static_cast<std::size_t>(n), 0);
     for (int v = 0; v < n; ++v)
       if (two_links(graph, v) && !seen[v]) lay_out_run_of(graph, v, seen);
+    mixed_before.assign(laid_out.size() + 1, 0);
+    for (std::size_t k = 0; k < laid_out.size(); ++k)
+      mixed_before[k + 1] = mixed_before[k] + mix_point(laid_out[k]);
+  }
+
+  // The sum of mix_point over the points [first, last) that after() gave.
+  std::uint64_t mixed(const int* first, const int* last) const {
+    return mixed_before[static_cast<std::size_t>(last - laid_out.data())] -
+           mixed_before[static_cast<std::size_t>(first - laid_out.data())];
   }
 
   // The points that follow v, a point of a run entered from its neighbour
@@ -84,7 +95,8 @@ class two_link_runs {
     }
   }
 
-  std::vector<int> laid_out;  // every run twice: first to last, then last to first
+  std::vector<int> laid_out;                // every run twice: first to last, then last to first
+  std::vector<std::uint64_t> mixed_before;  // of each place in laid_out: the points' mix before it
   // Of each point of a run: where it is in each direction and where that
   // copy ends, -1 for a point in none.
   std::vector<int> forward_at, backward_at, forward_end, backward_end;
