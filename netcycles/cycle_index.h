@@ -135,9 +135,6 @@ class cycle_index {
     return cycle.slot;
   }
 
-  // Tells that a cycle of this hash is to be offered soon.
-  void expect(std::uint64_t hash) const { by_hash.prefetch(hash); }
-
   // The slots of the members that the last kept cycle replaced, ascending.
   const std::vector<int>& replaced() const { return scratch_slots; }
 

@@ -18,9 +18,6 @@ class hash_slots {
                         [&](const entry& e) { return e.hash == hash && e.slot == slot; });
   }
 
-  // Readies a lookup of `hash`, in a table too large to stay in cache.
-  void prefetch(std::uint64_t hash) const { entries.prefetch(home(hash)); }
-
   // Calls visit(slot) for each slot under `hash` until it returns true.
   template <class Visit>
   bool any_of(std::uint64_t hash, Visit visit) const {

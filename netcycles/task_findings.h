@@ -104,14 +104,8 @@ class offer_lane {
   // the task's first path is number `first` in search order. `marks` is all
   // zero, one flag a point, and is left so.
   void offer_all(const std::vector<int>& records, int first, std::vector<char>& marks) {
-    // A lookup in a large collection misses the cache: each path's is
-    // started a few paths ahead.
-    std::size_t ahead = 0;
-    for (int k = 0; k < kLookAhead && ahead < records.size(); ++k)
-      ahead = expect_at(records, ahead);
     for (std::size_t at = 0; at < records.size();
          at += 3 + static_cast<std::size_t>(records[at + 1])) {
-      if (ahead < records.size()) ahead = expect_at(records, ahead);
       offer(first + records[at], records.data() + at + 3, records[at + 1], records[at + 2] != 0,
             marks);
     }
@@ -167,18 +161,10 @@ class offer_lane {
   } outcome;
 
  private:
-  static constexpr int kLookAhead = 8;
-
   static std::uint64_t hash_of(const int* points, int size) {
     std::uint64_t hash = 0;
     for (int k = 0; k < size; ++k) hash += mix_point(points[k]);
     return hash;
-  }
-  // Readies the lookup of the record at `at`; returns where the next begins.
-  std::size_t expect_at(const std::vector<int>& records, std::size_t at) const {
-    const int size = records[at + 1];
-    index.expect(hash_of(records.data() + at + 3, size));
-    return at + 3 + static_cast<std::size_t>(size);
   }
 
   void offer(int number, const int* points, int size, bool has_chord, std::vector<char>& marks) {

@@ -35,12 +35,6 @@ class open_table {
     return false;
   }
 
-  // Asks the processor to fetch where the probe run from `home` starts,
-  // ahead of a lookup there.
-  void prefetch(std::size_t home) const {
-    if (count != 0) __builtin_prefetch(&table[home & mask]);
-  }
-
   // Removes the first entry of the probe run from `home` that `match`
   // accepts; returns whether there was one.
   template <class Match>
