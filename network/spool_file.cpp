@@ -1,9 +1,12 @@
 #include "network/spool_file.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -32,6 +35,44 @@ void spool_file::create(const std::string& directory, const std::string& for_fil
   clear();
 }
 
+namespace {
+
+// Copies from `offset` on in the kernel, at most a gibibyte, up to the end
+// of a line: a copy that ended inside a line would leave half of it in the
+// target if the process were killed then. A signal can cut a copy short
+// (the output timer's among them), so none is taken while it runs.
+ssize_t copy_lines(int from, off_t& offset, off_t size, int to) {
+  constexpr off_t kMostAtOnce = off_t{1} << 30;
+  off_t end = size;
+  if (size - offset > kMostAtOnce) {
+    // The last line end before the gibibyte, looked for backwards.
+    static char window[1 << 16];
+    off_t at = offset + kMostAtOnce;
+    off_t found = -1;
+    while (found < 0 && at > offset) {
+      const off_t from_at = std::max(offset, at - static_cast<off_t>(sizeof window));
+      const ssize_t got = ::pread(from, window, static_cast<std::size_t>(at - from_at), from_at);
+      if (got <= 0) break;
+      for (ssize_t k = got; k > 0 && found < 0; --k)
+        if (window[k - 1] == '\n') found = from_at + k;
+      at = from_at;
+    }
+    if (found > offset) end = found;
+  }
+  sigset_t all;
+  sigset_t before;
+  ::sigfillset(&all);
+  ::pthread_sigmask(SIG_BLOCK, &all, &before);
+  const ssize_t n =
+      ::copy_file_range(from, &offset, to, nullptr, static_cast<std::size_t>(end - offset), 0);
+  const int error = errno;
+  ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  errno = error;
+  return n;
+}
+
+}  // namespace
+
 void spool_file::append_to(output_file& target) {
   // Both must be in their files before the kernel copies one onto the other.
   flush();
@@ -45,8 +86,7 @@ void spool_file::append_to(output_file& target) {
   int error = 0;
   bool copied = false;
   while (offset < size) {
-    const ssize_t n = ::copy_file_range(from, &offset, target.descriptor(), nullptr,
-                                        static_cast<std::size_t>(size - offset), 0);
+    const ssize_t n = copy_lines(from, offset, size, target.descriptor());
     if (n > 0) {
       copied = true;
       continue;
