@@ -81,7 +81,8 @@ class cycle_index {
   // inside it, it is dropped. A dropped cycle is never made into a set at
   // all: creating a set and destroying it at once leaves every later slot
   // as it was. Returns the slot of the kept cycle's set, -1 when it is
-  // dropped; replaced() then lists the members it replaced.
+  // dropped, kKeptAsList when it is kept as a list alone; replaced() then
+  // lists the members it replaced.
   template <class Manager>
   int offer(const int* path, int size, std::uint64_t hash, bool has_chord,
             std::vector<char>& in_cycle, Manager& manager) {
@@ -107,20 +108,23 @@ class cycle_index {
         !containing.empty() || !has_chord || !holds_member_inside(path, size, in_cycle, manager);
     if (!keep) return -1;
 
+    // The second copy of a chordless cycle: no later offer equals it, and
+    // no member is compared with it again.
+    const bool last_copy = chords_in_scan_order && !has_chord && equal >= 0;
+    if constexpr (Manager::keeps_last_copies) {
+      if (last_copy) {
+        manager.keep_last_copy(path, size);
+        destroy_members(containing, manager);
+        return kKeptAsList;
+      }
+    }
     int listed = 0;
     const bool copy_equal = equal >= 0 && settled.points_of(equal, listed) == nullptr;
     // The second copy of a cycle is the first one's set, word for word.
     const setlib::setid cycle =
         copy_equal ? manager.create_set(id(equal, manager)) : manager.create_set();
     if (!copy_equal) manager.add_indices_to_set(path, size, cycle);
-    std::sort(containing.begin(), containing.end());
-    for (int slot : containing) {
-      const setlib::setid member = id(slot, manager);
-      manager.remove_setid_from_col(member, cycles);
-      manager.destroy_set(member);
-      forget(slot);
-      settled.drop(slot);
-    }
+    destroy_members(containing, manager);
     manager.add_to_col(cycle, cycles);
     // A chordless member is only ever compared with an equal cycle (with
     // chords in scan order, holds_member_inside looks at no member), so it
@@ -129,19 +133,39 @@ class cycle_index {
       settled.keep(cycle.slot, path, size);
       manager.release_storage(cycle);
     }
-    // The second copy of a chordless cycle: no later offer equals it.
-    if (chords_in_scan_order && !has_chord && equal >= 0) return cycle.slot;
+    if (last_copy) return cycle.slot;
     remember(cycle.slot, hash, pair_key(path, size), has_chord, offered_bits);
     return cycle.slot;
   }
 
-  // The slots of the members that the last kept cycle replaced, ascending.
+  // What offer returns for a cycle that the store keeps as its point list
+  // alone (see keeps_last_copies), with no set of its own.
+  static constexpr int kKeptAsList = -2;
+
+  // The slots of the members that the last kept cycle replaced, in the
+  // order they were destroyed.
   const std::vector<int>& replaced() const { return scratch_slots; }
 
   // The members kept as point lists, for the census.
   settled_cycles& settled_members() { return settled; }
 
  private:
+  // Destroys the members that a kept cycle replaces, in the order of the
+  // slots that the set manager would have given them.
+  template <class Manager>
+  void destroy_members(std::vector<int>& members, Manager& manager) {
+    std::sort(members.begin(), members.end(), [&manager](int a, int b) {
+      return manager.hand_out_slot(a) < manager.hand_out_slot(b);
+    });
+    for (int slot : members) {
+      const setlib::setid member = id(slot, manager);
+      manager.remove_setid_from_col(member, cycles);
+      manager.destroy_set(member);
+      forget(slot);
+      settled.drop(slot);
+    }
+  }
+
   template <class Manager>
   setlib::setid id(int slot, Manager& manager) const {
     return setlib::setid{slot, manager.get_univ_id()};

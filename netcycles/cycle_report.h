@@ -14,7 +14,6 @@
 #include "netcycles/census_lines.h"
 #include "netcycles/cycle_table.h"
 #include "netcycles/search_globals.h"
-#include "netcycles/settled_cycles.h"
 #include "netcycles/side_jobs.h"
 #include "network/interrupts.h"
 #include "network/set_printer.h"
@@ -57,17 +56,11 @@ class start_point_census {
     if (CYCLE_TABLE != nullptr) CYCLE_TABLE->prepare(manager);
   }
 
-  // `settled`, when given, holds the points of members whose sets gave
-  // their words back already; it is emptied.
+  // The census of the collection S_SET[s], in ascending slot.
   template <class T>
-  void take(int s, setlib::setmanager<T>& manager, settled_cycles* settled = nullptr) {
+  void take(int s, setlib::setmanager<T>& manager) {
     for (const setlib::setid cycle : setlib::setids_of(S_SET[s], manager)) {
-      int size = 0;
-      if (const int* points = settled != nullptr ? settled->points_of(cycle.slot, size) : nullptr) {
-        measure(s, points, size);
-        continue;
-      }
-      size = manager.get_set_cardinality(cycle);
+      const int size = manager.get_set_cardinality(cycle);
       if (size > largest_size) largest_size = size;
       ++length[size];
       const std::string& length_line = lines.write(size, cycle, manager);
@@ -75,7 +68,6 @@ class start_point_census {
       manager.release_storage(cycle);
       ++PROGRESS.cycles_measured;
     }
-    if (settled != nullptr) settled->clear();
     manager.destroy_col(S_SET[s]);
     ++PROGRESS.start_points_measured;
   }
@@ -109,6 +101,14 @@ class start_point_census {
       measure_on_threads(cycles, *helpers);
     else
       for (const listed_cycle& cycle : cycles) measure_listed(s, cycle);
+    ++PROGRESS.start_points_measured;
+  }
+
+  // The census of the start point s whose cycles list(measure) gives to
+  // measure, one listed_cycle at a time, in ascending slot.
+  template <class List>
+  void take_in_slot_order(int s, List list) {
+    list([this, s](const listed_cycle& cycle) { measure_listed(s, cycle); });
     ++PROGRESS.start_points_measured;
   }
 

@@ -11,6 +11,7 @@
 
 #include "netcycles/fast_search.h"
 #include "netcycles/literal_search.h"
+#include "netcycles/numbered_cycle_store.h"
 #include "netcycles/parallel_search.h"
 #include "network/build_variants.h"
 #include "setlib/setmanager.h"
@@ -31,9 +32,15 @@ int chordless_cycles_fast(setlib::setid points, int* length, std::ostream& measu
     return census.largest();
   // Large arrays: kept off the stack.
   const std::unique_ptr<fast_cycle_search> search(new fast_cycle_search(graph, n));
+  // No set is made in the manager from here on: the search's sets are only
+  // their slots there.
+  slot_hand_out slots(manager);
+  numbered_cycle_store sets(slots);
   for (const int s : starts) {
-    search->search_from(s, manager);
-    census.take(s, manager, &search->settled());
+    search->search_from(s, manager, slots, sets);
+    census.take_in_slot_order(
+        s, [&](auto measure) { sets.for_each_kept(search->settled(), measure); });
+    sets.clear_all(search->settled());
   }
   return census.largest();
 }

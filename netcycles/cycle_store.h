@@ -16,6 +16,9 @@
 
 class cycle_store {
  public:
+  // For cycle_index: every kept cycle is a set.
+  static constexpr bool keeps_last_copies = false;
+
   setlib::setid create_set() {
     int slot = 0;
     if (free_slots.empty()) {
@@ -27,14 +30,18 @@ class cycle_store {
     }
     return setlib::setid{slot, kStoreId};
   }
+  // Unused: see keeps_last_copies.
+  void keep_last_copy(const int*, int) {}
   // A new set equal to b.
   setlib::setid create_set(setlib::setid b) {
     const setlib::setid made = create_set();
     sets[made.slot] = sets[b.slot];
     return made;
   }
+  // The words keep their room for the set that takes the slot next.
   void destroy_set(setlib::setid s) {
-    release_storage(s);
+    sets[s.slot].words.clear();
+    sets[s.slot].cardinality = 0;
     free_slots.push_back(s.slot);
   }
   void release_storage(setlib::setid s) {
@@ -66,6 +73,9 @@ class cycle_store {
     const std::size_t word = static_cast<std::size_t>(i) / 32;
     return word < words.size() && (words[word] >> (i % 32) & 1u) != 0 ? 1 : 0;
   }
+  // Where the set in `slot` stands in the set manager's hand-out: for a
+  // store whose slots are its own, the slot itself.
+  int hand_out_slot(int slot) const { return slot; }
   int get_set_cardinality(setlib::setid s) const { return sets[s.slot].cardinality; }
   const std::vector<std::uint32_t>& words_of(setlib::setid s) const { return sets[s.slot].words; }
   int get_nwords(setlib::setid s) const { return static_cast<int>(sets[s.slot].words.size()); }

@@ -18,6 +18,7 @@
 #include "netcycles/dead_branches.h"
 #include "netcycles/limit_lines.h"
 #include "netcycles/live_points.h"
+#include "netcycles/numbered_cycle_store.h"
 #include "netcycles/search_globals.h"
 #include "netcycles/search_path.h"
 #include "netcycles/start_distance.h"
@@ -60,10 +61,11 @@ template <class T>
 struct serial_findings {
   cycle_index& index;
   setlib::setmanager<T>& manager;
+  numbered_cycle_store& sets;
 
   void offer(const int* points, int size, std::uint64_t hash, bool has_chord,
              std::vector<char>& marks) {
-    index.offer(points, size, hash, has_chord, marks, manager);
+    index.offer(points, size, hash, has_chord, marks, sets);
   }
   void limit(const std::vector<int>& points) { write_limit_lines(points, manager); }
   void cut() { ++PATHS_CUT; }
@@ -87,15 +89,15 @@ class fast_cycle_search {
         distance(graph, live, n) {}
 
   // Searches every path from the start point s and keeps its cycles in
-  // the collection S_SET[s]; s is processed afterwards.
+  // `sets`, each with its slot in the manager's hand-out of `slots`; s is
+  // processed afterwards.
   template <class T>
-  void search_from(int s, setlib::setmanager<T>& manager) {
+  void search_from(int s, setlib::setmanager<T>& manager, slot_hand_out& slots,
+                   numbered_cycle_store& sets) {
     CYCLE_LENGTH = 1;
-    S_SET[s] = manager.create_col();
-    index.reset(S_SET[s]);
+    index.reset(setlib::colid{0, sets.get_univ_id()});
     // The path set itself is never read here, but it takes its set slot.
-    const setlib::setid cycle_prefix = manager.create_set();
-    manager.add_index_to_set(s, cycle_prefix);
+    slots.create();
     write_begin_lines(s, manager);
     begin_start_point(s);
     // Under a ring-size bound the paths that a search cuts are counted,
@@ -104,7 +106,7 @@ class fast_cycle_search {
     // them, whatever the number of threads: nothing above a task's first
     // points, and each task as if searched on its own.
     const int boundary = LIMIT_LINES ? 0 : split_depth(graph, s);
-    serial_findings<T> findings{index, manager};
+    serial_findings<T> findings{index, manager, sets};
     path.push(s, 1);
     path.settle();
     for (const int* u = graph.begin(s); u != graph.end(s); ++u) {

@@ -26,19 +26,19 @@ cases=(
   "working-directory-read-only|$netreduce|chmod a-w .|net|-|1|^netreduce: cannot create TRACE: Permission denied$"
   "cycles-working-directory-read-only|$netcycles|chmod a-w .|net|-|1|^netcycles: cannot create TRACE: Permission denied$"
   "parameters-a-directory|$netcycles|mkdir PARAMETERS|net|-|0|^netcycles: warning: PARAMETERS: cannot read the file \(Is a directory\); all parameters are 0$"
-  "out-of-memory-in-the-search|$netcycles|parameters; ulimit -v 1000000|k2|-|1|^netcycles: out of memory in the search, after 0 of 3,002 start points; CYCLE_LENGTHS and TRACE hold no cycle$"
+  "out-of-memory-in-the-search|$netcycles|parameters; ulimit -v 1000000|k2|-|1|^netcycles: out of memory in the search, after 0 of 6,002 start points; CYCLE_LENGTHS and TRACE hold no cycle$"
   "table-on-a-full-disk|$netcycles|parameters; ln -s /dev/full t.csv; args='--cycles t.csv'|net|-|1|^netcycles: cannot write t.csv: No space left on device$"
   "summary-cannot-be-created|$netcycles|args='--summary nowhere/s.json'|net|-|1|^netcycles: cannot create nowhere/s.json: No such file or directory$"
-  "out-of-memory-in-the-search-on-threads|$netcycles|parameters; ulimit -v 1000000; args='--threads 4'|k2|-|1|^netcycles: out of memory in the search, after 0 of 3,002 start points; CYCLE_LENGTHS and TRACE hold no cycle$"
+  "out-of-memory-in-the-search-on-threads|$netcycles|parameters; ulimit -v 1000000; args='--threads 4'|k2|-|1|^netcycles: out of memory in the search, after 0 of 6,002 start points; CYCLE_LENGTHS and TRACE hold no cycle$"
   "out-of-memory-with-a-summary|$netcycles|parameters; ulimit -v 1000000; args='--summary s.json'|k2|-|1|^netcycles: out of memory in the search|grep -q '\"stopped\": \"out of memory\"' s.json"
   "out-of-memory-in-the-set-library|$netreduce|ulimit -v 60000|dense|-|1|^netreduce: out of memory while reading the network, after [0-9,]+ points$"
 )
 
 parameters() { printf 'N = 1\nv_a = 1\nv_b = 1\nl_a = 1\nl_b = 1\nl_bound = 1\nl_linker = 1\n' >PARAMETERS; }
 
-# Two hubs linked to the same 3000 points: the search keeps cycles by the
+# Two hubs linked to the same 6000 points: the search keeps cycles by the
 # million. And a network of 16384 points with 300,000 random links.
-k2() { awk 'BEGIN { for (i = 0; i < 3000; ++i) print "h1 p" i "\nh2 p" i; print "#" }'; }
+k2() { awk 'BEGIN { for (i = 0; i < 6000; ++i) print "h1 p" i "\nh2 p" i; print "#" }'; }
 dense() { awk 'BEGIN { srand(1); for (i = 0; i < 300000; ++i) print "p" int(rand() * 16384), "p" int(rand() * 16384); print "#" }'; }
 
 for entry in "${cases[@]}"; do

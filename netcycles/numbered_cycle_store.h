@@ -1,0 +1,166 @@
+// The cycle sets of the start point that the serial search is on: a
+// cycle_store whose sets each carry the slot that the set manager would
+// have handed out for them, so that the census order is the manager's.
+// The manager itself holds no record of them, and a start point's sets go
+// once its census is taken: memory follows the cycles kept under one start
+// point, not every cycle kept so far.
+//
+// The last copy of a chordless cycle is never compared with anything again
+// and never destroyed, so it is no set at all: only its slot and its points
+// (or its set's words, where fewer) in a list that grows in blocks, 12
+// bytes and 4 a point.
+#ifndef NETCYCLES_NUMBERED_CYCLE_STORE_H
+#define NETCYCLES_NUMBERED_CYCLE_STORE_H
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <new>
+#include <utility>
+#include <vector>
+
+#include "netcycles/cycle_report.h"
+#include "netcycles/cycle_store.h"
+#include "netcycles/settled_cycles.h"
+#include "netcycles/slot_hand_out.h"
+#include "setlib/setmanager.h"
+
+class numbered_cycle_store : public cycle_store {
+ public:
+  // For cycle_index: the last copies go to keep_last_copy.
+  static constexpr bool keeps_last_copies = true;
+
+  explicit numbered_cycle_store(slot_hand_out& slots) : slots(slots) {}
+
+  setlib::setid create_set() { return numbered(cycle_store::create_set()); }
+  setlib::setid create_set(setlib::setid b) { return numbered(cycle_store::create_set(b)); }
+  void destroy_set(setlib::setid s) {
+    slots.destroy(slot_of[static_cast<std::size_t>(s.slot)]);
+    slot_of[static_cast<std::size_t>(s.slot)] = -1;
+    cycle_store::destroy_set(s);
+  }
+  int hand_out_slot(int slot) const { return slot_of[static_cast<std::size_t>(slot)]; }
+
+  // Keeps the cycle path[0..size) as the set it would have been, created
+  // now; it is only ever measured.
+  void keep_last_copy(const int* path, int size) {
+    // Its set's words where they are fewer than its points.
+    const int highest = *std::max_element(path, path + size);
+    const int words = highest / 32 + 1 < size ? highest / 32 + 1 : 0;
+    const std::size_t needed = static_cast<std::size_t>(words > 0 ? words : size) + kHeader;
+    if (blocks.empty() || used + needed > kBlock) {
+      // Places are counted in 33 bits (see census_keys).
+      if ((blocks.size() + 1) * kBlock > kMostPlaces) throw std::bad_alloc();
+      if (!blocks.empty()) block_ends.push_back(used);
+      blocks.emplace_back(new int[kBlock]);
+      used = 0;
+    }
+    int* const list = blocks.back().get() + used;
+    used += needed;
+    list[0] = slots.create();
+    list[1] = size;
+    list[2] = words;
+    int* const data = list + kHeader;
+    if (words > 0) {
+      std::fill(data, data + words, 0);
+      // Built in unsigned arithmetic: bit 31 is the sign bit.
+      for (int k = 0; k < size; ++k)
+        data[path[k] / 32] = static_cast<int>(static_cast<std::uint32_t>(data[path[k] / 32]) |
+                                              std::uint32_t{1} << (path[k] % 32));
+    } else {
+      std::copy(path, path + size, data);
+      std::sort(data, data + size);
+    }
+    ++last_copies;
+  }
+
+  // Calls visit(cycle) for every cycle kept here, a
+  // start_point_census::listed_cycle, in ascending slot.
+  template <class Visit>
+  void for_each_kept(const settled_cycles& settled, Visit visit) {
+    using listed_cycle = start_point_census::listed_cycle;
+    // Sets, by their slots.
+    std::vector<std::pair<int, int>> sets;  // slot, local slot
+    for (std::size_t local = 0; local < slot_of.size(); ++local)
+      if (slot_of[local] >= 0) sets.emplace_back(slot_of[local], static_cast<int>(local));
+    std::sort(sets.begin(), sets.end());
+    // Last copies: a key of 8 bytes each, which sorts them by slot.
+    std::vector<std::uint64_t> keys = census_keys();
+    std::size_t next_set = 0;
+    const auto visit_sets_before = [&](int slot) {
+      for (; next_set < sets.size() && sets[next_set].first < slot; ++next_set) {
+        const int local = sets[next_set].second;
+        int size = 0;
+        if (const int* points = settled.points_of(local, size)) {
+          visit(listed_cycle{sets[next_set].first, size, points, 0});
+          continue;
+        }
+        const setlib::setid cycle{local, get_univ_id()};
+        const std::vector<std::uint32_t>& words = words_of(cycle);
+        // int and unsigned int may alias one another.
+        visit(listed_cycle{sets[next_set].first, get_set_cardinality(cycle),
+                           reinterpret_cast<const int*>(words.data()),
+                           static_cast<int>(words.size())});
+      }
+    };
+    for (const std::uint64_t key : keys) {
+      const std::size_t place = static_cast<std::size_t>(key & (kMostPlaces - 1));
+      const int* const list = blocks[place / kBlock].get() + place % kBlock;
+      visit_sets_before(list[0]);
+      visit(listed_cycle{list[0], list[1], list + kHeader, list[2]});
+    }
+    visit_sets_before(std::numeric_limits<int>::max());
+  }
+
+  // Empties the store, and `settled` with it, for the next start point.
+  void clear_all(settled_cycles& settled) {
+    settled.clear();
+    clear();
+    slot_of.clear();
+    blocks.clear();
+    block_ends.clear();
+    used = 0;
+    last_copies = 0;
+  }
+
+ private:
+  static constexpr std::size_t kBlock = 1 << 16;
+  // A last copy's list: its slot, its number of points, its number of
+  // words (0 when its points follow instead), then its words or points.
+  static constexpr std::size_t kHeader = 3;
+  static constexpr std::uint64_t kMostPlaces = std::uint64_t{1} << 33;
+
+  setlib::setid numbered(setlib::setid made) {
+    const std::size_t local = static_cast<std::size_t>(made.slot);
+    if (local >= slot_of.size()) slot_of.resize(local + 1, -1);
+    slot_of[local] = slots.create();
+    return made;
+  }
+
+  // The last copies' slots above their places in the blocks, ascending.
+  std::vector<std::uint64_t> census_keys() const {
+    std::vector<std::uint64_t> keys;
+    keys.reserve(last_copies);
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
+      const std::size_t end = b < block_ends.size() ? block_ends[b] : used;
+      for (std::size_t at = 0; at < end;) {
+        const int* const list = blocks[b].get() + at;
+        keys.push_back(static_cast<std::uint64_t>(list[0]) << 33 | (b * kBlock + at));
+        at += static_cast<std::size_t>(list[2] > 0 ? list[2] : list[1]) + kHeader;
+      }
+    }
+    std::sort(keys.begin(), keys.end());
+    return keys;
+  }
+
+  slot_hand_out& slots;
+  std::vector<int> slot_of;  // the manager's slot of each set here, -1 when free
+  std::vector<std::unique_ptr<int[]>> blocks;
+  std::vector<std::size_t> block_ends;  // of each block but the last
+  std::size_t used = 0;                 // of the last block
+  std::size_t last_copies = 0;
+};
+
+#endif
