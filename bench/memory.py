@@ -1,19 +1,22 @@
 #!/usr/bin/env python3
 """Peak memory of netcycles against the number of kept cycles, and of
-netreduce against the number of points, beside a model of what the set
+netreduce against the number of points beside a model of what the set
 library allocates for them.
 
-The model: every set is a slot of the set table (a record of 40 bytes, a
-2-byte flag and a 4-byte free-stack entry, with the table's capacity
-doubling) and a growable array of 32-bit words that holds members 0 ..
-32w-1, so a set whose largest element index is m has m/32+1 words, its
-capacity rounded up to a power of two, in one heap block of at least 32
-bytes, taken when the set first holds a member. Words are taken and given
-back in order, so their arrays keep no flags and no free stack (a slot
-array writes those out only when a slot is given back out of turn, as the
-set table's are in netcycles). A collection is the same over set slots.
+netcycles holds a start point's cycles until its census, then only their
+slots' place in the hand-out: its peak should follow the cycles kept under
+the start point that keeps the most, not every cycle kept, at no more than
+16 bytes and 4 a point for each of those. With --before, an earlier build
+runs beside on every network, for the curve before and after.
 
-Usage: bench/memory.py [--build DIR]
+netreduce's model: every set is a slot of the set table (a record of 40
+bytes, a 2-byte flag and a 4-byte free-stack entry, with the table's
+capacity doubling) and a growable array of 32-bit words that holds members
+0 .. 32w-1, so a set whose largest element index is m has m/32+1 words, its
+capacity rounded up to a power of two, in one heap block of at least 32
+bytes, taken when the set first holds a member.
+
+Usage: bench/memory.py [--build DIR] [--before DIR]
 """
 import argparse
 import os
@@ -90,40 +93,34 @@ def late_complete(n, before):
 
 
 def kept_cycles(run_dir, index_of):
-    """(smallest, largest) element index of every kept cycle, from the
-    TRACE blocks. A cycle is kept under its smallest point."""
-    spans = []
+    """The number of points of every kept cycle, by the start point it is
+    kept under: its smallest element index (start points go in ascending
+    index, and a start point's cycles avoid every earlier one)."""
+    by_start = {}
     with open(os.path.join(run_dir, "TRACE"), "rb") as f:
         for line in f:
             m = re.match(rb"^(\d+) links, (.*) $", line.rstrip(b"\n"))
             if m:
                 points = [index_of[int(x)] for x in m.group(2).split()]
-                spans.append((min(points), max(points)))
-    return spans
+                by_start.setdefault(min(points), []).append(len(points))
+    return by_start
 
 
-def netcycles_model(points, spans):
-    """Bytes of the set table, the kept cycles' word arrays, and the
-    collections, whose words span the set slots up to their last member's."""
-    kept = sum(set_bytes(top) for _, top in spans)
-    per_start = [0] * points
-    for low, _ in spans:
-        per_start[low] += 1
-    # Each start point takes a slot for its path set; each kept cycle one
-    # more (the copy that an equal one replaces is freed and taken again).
-    slot = 2 + 2 * points
-    collections = 0
-    for s in range(points):
-        slot += 1 + per_start[s]
-        collections += array_bytes(slot // 32 + 1, 4) if per_start[s] else 0
-    return table_bytes(slot), kept, collections
+# What a kept cycle may cost, under the start point that keeps the most.
+PER_CYCLE = 16
+PER_POINT = 4
 
 
-def netcycles_series(args, netcycles, work, name, make, sizes):
-    rows, xs, ys, models = [], [], [], []
+def netcycles_series(args, builds, work, name, make, sizes, baseline):
+    """Rows of peak memory against kept cycles, one column pair a build,
+    and the least-squares slopes of peak memory over all kept cycles and
+    over the cycles under the busiest start point."""
+    rows = []
+    xs_total, xs_busiest, ys = [], [], {label: [] for label, _ in builds}
     for size in sizes:
         edges = make(size)
-        d = benchlib.run_dir(work, f"{name}-{size}", parameters=True)
+        d = benchlib.run_dir(work, f"{name}-{size}".replace(" ", "-").replace(",", ""),
+                             parameters=True)
         net = os.path.join(d, "network.txt")
         with open(net, "w") as f:
             f.write(families.network_text(edges))
@@ -131,24 +128,38 @@ def netcycles_series(args, netcycles, work, name, make, sizes):
         for a, b in edges:
             for v in (a, b):
                 index_of.setdefault(int(v), len(index_of))
-        r = peak_run(args.build, [netcycles], net, d, args.timeout)
-        if r.status != 0 or r.timed_out:
-            print(f"# {name} {size}: netcycles failed or timed out", file=sys.stderr)
-            break
-        spans = kept_cycles(d, index_of)
-        cycles = len(spans)
-        table, kept, collections = netcycles_model(len(index_of), spans)
-        model = table + kept + collections
-        xs.append(cycles)
-        ys.append(r.maxrss)
-        models.append(model)
-        rows.append([name, size, len(index_of), f"{cycles:,}", mib(r.maxrss), mib(table),
-                     mib(kept), mib(collections), mib(model),
-                     benchlib.ratio(r.maxrss, model)])
-        print(f"# {name} {size}: {cycles} cycles, {r.maxrss / 2**20:.1f} MiB", file=sys.stderr)
-    slope = fit(xs, ys)[0] if len(xs) > 1 else None
-    model_slope = fit(xs, models)[0] if len(xs) > 1 else None
-    return rows, slope, model_slope
+        peaks = {}
+        for label, netcycles in builds:
+            r = peak_run(args.build, [netcycles], net, d, args.timeout)
+            if r.status != 0 or r.timed_out:
+                print(f"# {name} {size}: {label} failed or timed out", file=sys.stderr)
+                return rows, None
+            peaks[label] = r.maxrss
+        by_start = kept_cycles(d, index_of)
+        total = sum(len(v) for v in by_start.values())
+        busiest = max(by_start.values(), key=len) if by_start else []
+        points = sum(busiest) / len(busiest) if busiest else 0
+        allowed = len(busiest) * (PER_CYCLE + PER_POINT * points)
+        xs_total.append(total)
+        xs_busiest.append(len(busiest))
+        row = [name, size, len(index_of), f"{total:,}", f"{len(busiest):,}", f"{points:.1f}"]
+        for label, _ in builds:
+            ys[label].append(peaks[label])
+            row.append(mib(peaks[label]))
+        over = peaks[builds[-1][0]] - baseline
+        row += [mib(baseline + allowed), benchlib.ratio(over, allowed) if allowed else "-"]
+        rows.append(row)
+        print(f"# {name} {size}: {total} cycles, {len(busiest)} under one start point, "
+              + ", ".join(f"{label} {peaks[label] / 2**20:.1f} MiB" for label, _ in builds),
+              file=sys.stderr)
+    slopes = None
+    if len(xs_total) > 1:
+        slopes = [name]
+        for label, _ in builds:
+            slopes.append(f"{fit(xs_total, ys[label])[0]:.0f} B")
+        busy = fit(xs_busiest, ys[builds[-1][0]])[0] if len(set(xs_busiest)) > 1 else None
+        slopes.append(f"{busy:.0f} B" if busy is not None else "-")
+    return rows, slopes
 
 
 def netreduce_model(edges):
@@ -175,43 +186,62 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     benchlib.add_build_argument(parser)
     parser.add_argument("--timeout", type=float, default=120)
+    parser.add_argument("--before", default=None,
+                        help="a build directory of an earlier version, measured beside")
     args = parser.parse_args()
     netcycles = benchlib.program(args.build, "netcycles", "netcycles")
     netreduce = benchlib.program(args.build, "netreduce", "netreduce")
     work = benchlib.work_dir(args, "memory")
 
-    out = []
-    headers = ["network", "size", "points", "kept cycles", "peak RSS", "model: set table",
-               "model: cycle words", "model: collections", "model: total", "RSS / model"]
-    series = [
-        ("complete", families.complete, [40, 60, 80, 100, 120, 140]),
-        # Numbered as users might: the set words follow the element indices,
-        # which follow the order of first appearance, not the names.
-        ("complete, shuffled", lambda n: families.shuffled(families.complete(n), 15),
-         [40, 60, 80, 100, 120, 140]),
-        ("complete after 4096 points", lambda n: late_complete(n, 4096), [20, 40, 60, 80, 100]),
-    ]
-    all_rows = []
-    slopes = []
-    for name, make, sizes in series:
-        rows, slope, model_slope = netcycles_series(args, netcycles, work, name, make, sizes)
-        all_rows += rows
-        slopes.append([name, f"{slope:.0f} B" if slope else "-",
-                       f"{model_slope:.0f} B" if model_slope else "-",
-                       benchlib.ratio(slope, model_slope) if slope and model_slope else "-"])
+    builds = [("peak", netcycles)]
+    if args.before:
+        builds = [("before", benchlib.program(args.before, "netcycles", "netcycles")),
+                  ("after", netcycles)]
     empty = os.path.join(work, "empty.txt")
     with open(empty, "w") as f:
         f.write("#\n")
     d = benchlib.run_dir(work, "netcycles-empty", parameters=True)
     base_cycles = peak_run(args.build, [netcycles], empty, d, args.timeout).maxrss
+
+    def shuffled(make):
+        # Numbered as users number them: the set words follow the element
+        # indices, which follow the order of first appearance.
+        return lambda n: families.shuffled(make(n), 15)
+
+    series = [
+        ("random sparse", shuffled(families.random_sparse), [70, 80, 90, 100]),
+        ("3-regular", shuffled(families.cubic), [48, 54, 60, 64]),
+        ("grid", shuffled(families.grid), [5, 6, 7]),
+        ("polymer", shuffled(families.polymer), [40, 46, 52, 57]),
+        ("complete", shuffled(families.complete), [40, 80, 120, 160, 200]),
+        ("complete after 4096 points", lambda n: late_complete(n, 4096), [20, 40, 60, 80, 100]),
+    ]
+    all_rows, slopes = [], []
+    for name, make, sizes in series:
+        rows, slope = netcycles_series(args, builds, work, name, make, sizes, base_cycles)
+        all_rows += rows
+        if slope:
+            slopes.append(slope)
+    out = []
+    labels = [label for label, _ in builds]
+    out.append(
+        "netcycles: peak resident memory against kept cycles, in all and under the start "
+        "point that keeps the most (the busiest), shuffled networks. An empty network peaks "
+        f"at {mib(base_cycles)}. The bound is that plus {PER_CYCLE} bytes and {PER_POINT} a "
+        "point for each cycle under the busiest start point; the last column is what the "
+        f"run takes above the empty one, over what the bound allows.\n\n"
+        + benchlib.table(["network", "size", "points", "kept cycles", "under the busiest",
+                          "its mean points"] + [f"{label} peak RSS" for label in labels]
+                         + ["bound", "(RSS - empty) / allowance"], all_rows))
+    out.append(
+        "Least-squares slope of peak memory over all kept cycles (a bytes figure near 0 "
+        "means that memory does not grow with them), and over the cycles under the busiest "
+        "start point:\n\n"
+        + benchlib.table(["network"] + [f"{label}, over all cycles" for label in labels]
+                         + ["over the busiest start point's"], slopes))
+
     d = benchlib.run_dir(work, "netreduce-empty")
     base_reduce = peak_run(args.build, [netreduce], empty, d, args.timeout).maxrss
-    out.append("netcycles: peak resident memory against kept cycles (an empty network "
-               f"peaks at {mib(base_cycles)}). Model: the set table at its capacity (46 bytes "
-               "a slot), the kept cycles' word arrays, and the start points' collections.\n\n" + benchlib.table(headers, all_rows))
-    out.append("Bytes per kept cycle (least-squares slope of peak memory over kept cycles):\n\n"
-               + benchlib.table(["network", "measured", "model", "measured / model"], slopes))
-
     rows, xs, ys = [], [], []
     for n in [1024, 2048, 4096, 8192, 16384]:
         links = 6 * n

@@ -239,12 +239,17 @@ class cycle_index {
                 std::uint64_t bits) {
     by_hash.insert(hash, slot);
     if (static_cast<std::size_t>(slot) >= hash_of_slot.size()) {
-      hash_of_slot.resize(static_cast<std::size_t>(slot) * 2 + 16);
-      pair_of_slot.resize(hash_of_slot.size());
-      chorded_slot.resize(hash_of_slot.size());
-      bits_of_slot.resize(hash_of_slot.size());
-      place_in_pair.resize(hash_of_slot.size());
-      place_in_chorded.resize(hash_of_slot.size());
+      // Half as much again, not twice: the start point that keeps the
+      // most sets sets the peak.
+      const std::size_t room = static_cast<std::size_t>(slot) * 3 / 2 + 16;
+      grow_to(hash_of_slot, room);
+      grow_to(chorded_slot, room);
+      grow_to(bits_of_slot, room);
+      grow_to(place_in_pair, room);
+      if (!chords_in_scan_order) {
+        grow_to(pair_of_slot, room);
+        grow_to(place_in_chorded, room);
+      }
     }
     bits_of_slot[slot] = bits;
     hash_of_slot[slot] = hash;
@@ -265,6 +270,13 @@ class cycle_index {
       holders.add(slot);
       ++chorded_count;
     }
+  }
+
+  // Resizes to exactly `room` entries (resize alone would double them).
+  template <class Entry>
+  static void grow_to(std::vector<Entry>& entries, std::size_t room) {
+    entries.reserve(room);
+    entries.resize(room);
   }
 
   void forget(int slot) {
