@@ -118,21 +118,21 @@ class cycle_index {
         return kKeptAsList;
       }
     }
+    // A chordless member is only ever compared with an equal cycle (with
+    // chords in scan order, holds_member_inside looks at no member), so it
+    // can be held as a list of points where that is smaller than its
+    // words; its set then never gets them.
+    const bool as_list = chords_in_scan_order && !has_chord &&
+                         *std::max_element(path, path + size) / 32 + 1 > size + 3;
     int listed = 0;
     const bool copy_equal = equal >= 0 && settled.points_of(equal, listed) == nullptr;
     // The second copy of a cycle is the first one's set, word for word.
     const setlib::setid cycle =
         copy_equal ? manager.create_set(id(equal, manager)) : manager.create_set();
-    if (!copy_equal) manager.add_indices_to_set(path, size, cycle);
+    if (!copy_equal && !as_list) manager.add_indices_to_set(path, size, cycle);
     destroy_members(containing, manager);
     manager.add_to_col(cycle, cycles);
-    // A chordless member is only ever compared with an equal cycle (with
-    // chords in scan order, holds_member_inside looks at no member), so it
-    // can be held as a list of points where that is smaller than its words.
-    if (chords_in_scan_order && !has_chord && manager.get_nwords(cycle) > size + 3) {
-      settled.keep(cycle.slot, path, size);
-      manager.release_storage(cycle);
-    }
+    if (as_list) settled.keep(cycle.slot, path, size);
     if (last_copy) return cycle.slot;
     remember(cycle.slot, hash, pair_key(path, size), has_chord, offered_bits);
     return cycle.slot;

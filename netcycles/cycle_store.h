@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 #include "setlib/setmanager.h"
@@ -18,6 +19,11 @@ class cycle_store {
  public:
   // For cycle_index: every kept cycle is a set.
   static constexpr bool keeps_last_copies = false;
+
+  cycle_store() = default;
+  cycle_store(const cycle_store&) = delete;
+  cycle_store& operator=(const cycle_store&) = delete;
+  ~cycle_store() { clear(); }
 
   setlib::setid create_set() {
     int slot = 0;
@@ -35,56 +41,63 @@ class cycle_store {
   // A new set equal to b.
   setlib::setid create_set(setlib::setid b) {
     const setlib::setid made = create_set();
-    sets[made.slot] = sets[b.slot];
+    const cycle_set& from = sets[b.slot];
+    std::uint32_t* const to = make_room(sets[made.slot], from.nwords);
+    std::copy(words(from), words(from) + from.nwords, to);
+    sets[made.slot].cardinality = from.cardinality;
     return made;
   }
-  // The words keep their room for the set that takes the slot next.
   void destroy_set(setlib::setid s) {
-    sets[s.slot].words.clear();
-    sets[s.slot].cardinality = 0;
+    release_storage(s);
     free_slots.push_back(s.slot);
   }
   void release_storage(setlib::setid s) {
-    std::vector<std::uint32_t>().swap(sets[s.slot].words);
-    sets[s.slot].cardinality = 0;
+    cycle_set& c = sets[s.slot];
+    if (c.nwords > kInline) delete[] c.heap;
+    c.nwords = 0;
+    c.cardinality = 0;
   }
   // Empties the store for the next start point.
   void clear() {
+    for (cycle_set& c : sets)
+      if (c.nwords > kInline) delete[] c.heap;
     sets.clear();
     free_slots.clear();
   }
 
-  void add_index_to_set(int i, setlib::setid s) {
-    std::vector<std::uint32_t>& words = sets[s.slot].words;
-    const std::size_t word = static_cast<std::size_t>(i) / 32;
-    if (word >= words.size()) words.resize(word + 1, 0);
-    const std::uint32_t bit = std::uint32_t{1} << (i % 32);
-    if ((words[word] & bit) == 0) ++sets[s.slot].cardinality;
-    words[word] |= bit;
-  }
+  void add_index_to_set(int i, setlib::setid s) { add_indices_to_set(&i, 1, s); }
   void add_indices_to_set(const int* indices, int count, setlib::setid s) {
-    if (count > 0)
-      sets[s.slot].words.reserve(
-          static_cast<std::size_t>(*std::max_element(indices, indices + count)) / 32 + 1);
-    for (int k = 0; k < count; ++k) add_index_to_set(indices[k], s);
+    if (count <= 0) return;
+    cycle_set& c = sets[s.slot];
+    const int needed = *std::max_element(indices, indices + count) / 32 + 1;
+    if (needed > c.nwords) grow(c, needed);
+    std::uint32_t* const w = words(c);
+    for (int k = 0; k < count; ++k) {
+      const std::uint32_t bit = std::uint32_t{1} << (indices[k] % 32);
+      std::uint32_t& word = w[indices[k] / 32];
+      if ((word & bit) == 0) ++c.cardinality;
+      word |= bit;
+    }
   }
   int is_index_in_set(int i, setlib::setid s) const {
-    const std::vector<std::uint32_t>& words = sets[s.slot].words;
-    const std::size_t word = static_cast<std::size_t>(i) / 32;
-    return word < words.size() && (words[word] >> (i % 32) & 1u) != 0 ? 1 : 0;
+    const cycle_set& c = sets[s.slot];
+    const int word = i / 32;
+    return word < c.nwords && (words(c)[word] >> (i % 32) & 1u) != 0 ? 1 : 0;
   }
   // Where the set in `slot` stands in the set manager's hand-out: for a
   // store whose slots are its own, the slot itself.
   int hand_out_slot(int slot) const { return slot; }
   int get_set_cardinality(setlib::setid s) const { return sets[s.slot].cardinality; }
-  const std::vector<std::uint32_t>& words_of(setlib::setid s) const { return sets[s.slot].words; }
-  int get_nwords(setlib::setid s) const { return static_cast<int>(sets[s.slot].words.size()); }
+  // The set's words, get_nwords of them.
+  const std::uint32_t* words_of(setlib::setid s) const { return words(sets[s.slot]); }
+  int get_nwords(setlib::setid s) const { return sets[s.slot].nwords; }
   template <class Visit>
   void for_each_index(setlib::setid s, Visit visit) const {
-    const std::vector<std::uint32_t>& words = sets[s.slot].words;
-    for (std::size_t p = 0; p < words.size(); ++p)
-      for (std::uint32_t bits = words[p]; bits != 0; bits &= bits - 1)
-        visit(static_cast<int>(p * 32) + __builtin_ctz(bits));
+    const cycle_set& c = sets[s.slot];
+    const std::uint32_t* const w = words(c);
+    for (int p = 0; p < c.nwords; ++p)
+      for (std::uint32_t bits = w[p]; bits != 0; bits &= bits - 1)
+        visit(p * 32 + __builtin_ctz(bits));
   }
 
   // Collections are the caller's business: it knows what is kept.
@@ -94,10 +107,44 @@ class cycle_store {
 
  private:
   static constexpr int kStoreId = -2;
+  // Words held in the record itself: every set of a network of up to 128
+  // points, with no heap block of its own.
+  static constexpr int kInline = 4;
+  // A plain record, copied as it is when the table grows: the store frees
+  // the heap words of the sets it holds.
   struct cycle_set {
-    std::vector<std::uint32_t> words;
+    union {
+      std::uint32_t inline_words[kInline];
+      std::uint32_t* heap;  // when nwords > kInline, nwords of them
+    };
+    int nwords = 0;
     int cardinality = 0;
+    cycle_set() : inline_words{} {}
   };
+  static std::uint32_t* words(cycle_set& c) { return c.nwords > kInline ? c.heap : c.inline_words; }
+  static const std::uint32_t* words(const cycle_set& c) {
+    return c.nwords > kInline ? c.heap : c.inline_words;
+  }
+  // Room for `count` words of a set that holds none, zeroed.
+  static std::uint32_t* make_room(cycle_set& c, int count) {
+    c.nwords = 0;
+    grow(c, count);
+    return words(c);
+  }
+  // More words, zeroed, for a set that has fewer.
+  static void grow(cycle_set& c, int count) {
+    if (count <= kInline) {
+      std::fill(c.inline_words + c.nwords, c.inline_words + count, 0u);
+      c.nwords = count;
+      return;
+    }
+    std::uint32_t* const more = new std::uint32_t[static_cast<std::size_t>(count)]();
+    std::copy(words(c), words(c) + c.nwords, more);
+    if (c.nwords > kInline) delete[] c.heap;
+    c.heap = more;
+    c.nwords = count;
+  }
+
   std::vector<cycle_set> sets;
   std::vector<int> free_slots;
 };

@@ -98,11 +98,9 @@ class numbered_cycle_store : public cycle_store {
           continue;
         }
         const setlib::setid cycle{local, get_univ_id()};
-        const std::vector<std::uint32_t>& words = words_of(cycle);
         // int and unsigned int may alias one another.
         visit(listed_cycle{sets[next_set].first, get_set_cardinality(cycle),
-                           reinterpret_cast<const int*>(words.data()),
-                           static_cast<int>(words.size())});
+                           reinterpret_cast<const int*>(words_of(cycle)), get_nwords(cycle)});
       }
     };
     for (const std::uint64_t key : keys) {

@@ -9,34 +9,37 @@
 
 #include "setlib/open_table.h"
 
-// A multimap from 64-bit hashes to slots.
+// A multimap from 64-bit hashes to slots. An entry keeps 32 bits of its
+// hash, those its place comes from: 8 bytes an entry, where most of a start
+// point's entries wait for a cycle's second copy. So a slot found under a
+// hash may have been put under another one; callers check what they find.
 class hash_slots {
  public:
-  void insert(std::uint64_t hash, int slot) { entries.insert(entry{hash, slot}); }
+  void insert(std::uint64_t hash, int slot) { entries.insert(entry{tag(hash), slot}); }
   void erase(std::uint64_t hash, int slot) {
-    entries.erase_first(home(hash),
-                        [&](const entry& e) { return e.hash == hash && e.slot == slot; });
+    const std::uint32_t t = tag(hash);
+    entries.erase_first(t, [&](const entry& e) { return e.tag == t && e.slot == slot; });
   }
 
   // Calls visit(slot) for each slot under `hash` until it returns true.
   template <class Visit>
   bool any_of(std::uint64_t hash, Visit visit) const {
-    return entries.any_from(home(hash),
-                            [&](const entry& e) { return e.hash == hash && visit(e.slot); });
+    const std::uint32_t t = tag(hash);
+    return entries.any_from(t, [&](const entry& e) { return e.tag == t && visit(e.slot); });
   }
 
  private:
   struct entry {
-    std::uint64_t hash;
+    std::uint32_t tag;
     int slot;  // -1: none
   };
-  static std::size_t home(std::uint64_t hash) {
-    return static_cast<std::size_t>(hash ^ (hash >> 29));
+  static std::uint32_t tag(std::uint64_t hash) {
+    return static_cast<std::uint32_t>(hash ^ (hash >> 29));
   }
   struct entry_traits {
     static entry none() { return entry{0, -1}; }
     static bool is_none(const entry& e) { return e.slot < 0; }
-    static std::size_t home(const entry& e) { return hash_slots::home(e.hash); }
+    static std::size_t home(const entry& e) { return e.tag; }
   };
 
   setlib::open_table<entry, entry_traits> entries;

@@ -127,11 +127,13 @@ class offer_lane {
         // As its words where they are fewer than its points.
         const setlib::setid cycle{slot, store.get_univ_id()};
         const int count = store.get_set_cardinality(cycle);
-        const std::vector<std::uint32_t>& words = store.words_of(cycle);
+        const std::uint32_t* const words = store.words_of(cycle);
+        const int word_count = store.get_nwords(cycle);
         outcome.lasting.push_back(count);
-        if (words.size() < static_cast<std::size_t>(count)) {
-          outcome.lasting.push_back(-static_cast<int>(words.size()));
-          for (const std::uint32_t word : words) outcome.lasting.push_back(static_cast<int>(word));
+        if (word_count < count) {
+          outcome.lasting.push_back(-word_count);
+          for (int w = 0; w < word_count; ++w)
+            outcome.lasting.push_back(static_cast<int>(words[w]));
         } else {
           outcome.lasting.push_back(count);
           store.for_each_index(cycle, [&](int v) { outcome.lasting.push_back(v); });
