@@ -135,6 +135,14 @@ def netcycles_series(args, builds, work, name, make, sizes, baseline):
                 print(f"# {name} {size}: {label} failed or timed out", file=sys.stderr)
                 return rows, None
             peaks[label] = r.maxrss
+        # The network's own: a run bounded to triangles keeps none of a
+        # network without them; otherwise the empty network's.
+        own = baseline
+        b = benchlib.run_dir(work, os.path.basename(d) + "-own", parameters=True)
+        r = peak_run(args.build, [builds[-1][1], "--max-length", "3"], net, b, args.timeout)
+        if r.status == 0 and not r.timed_out and \
+                os.path.getsize(os.path.join(b, "CYCLE_LENGTHS")) == 0:
+            own = r.maxrss
         by_start = kept_cycles(d, index_of)
         total = sum(len(v) for v in by_start.values())
         busiest = max(by_start.values(), key=len) if by_start else []
@@ -146,8 +154,8 @@ def netcycles_series(args, builds, work, name, make, sizes, baseline):
         for label, _ in builds:
             ys[label].append(peaks[label])
             row.append(mib(peaks[label]))
-        over = peaks[builds[-1][0]] - baseline
-        row += [mib(baseline + allowed), benchlib.ratio(over, allowed) if allowed else "-"]
+        over = peaks[builds[-1][0]] - own
+        row += [mib(own), mib(own + allowed), benchlib.ratio(over, allowed) if allowed else "-"]
         rows.append(row)
         print(f"# {name} {size}: {total} cycles, {len(busiest)} under one start point, "
               + ", ".join(f"{label} {peaks[label] / 2**20:.1f} MiB" for label, _ in builds),
@@ -226,13 +234,15 @@ def main():
     labels = [label for label, _ in builds]
     out.append(
         "netcycles: peak resident memory against kept cycles, in all and under the start "
-        "point that keeps the most (the busiest), shuffled networks. An empty network peaks "
-        f"at {mib(base_cycles)}. The bound is that plus {PER_CYCLE} bytes and {PER_POINT} a "
-        "point for each cycle under the busiest start point; the last column is what the "
-        f"run takes above the empty one, over what the bound allows.\n\n"
+        "point that keeps the most (the busiest), shuffled networks. The network's own "
+        "memory is the peak of a run with --max-length 3 where that keeps no cycle (no "
+        f"triangle), else that of an empty network, {mib(base_cycles)}. The bound is the "
+        f"network's own plus {PER_CYCLE} bytes and {PER_POINT} a point for each cycle under "
+        "the busiest start point; the last column is what the run takes above the network's "
+        f"own, over what the bound allows.\n\n"
         + benchlib.table(["network", "size", "points", "kept cycles", "under the busiest",
                           "its mean points"] + [f"{label} peak RSS" for label in labels]
-                         + ["bound", "(RSS - empty) / allowance"], all_rows))
+                         + ["network's own", "bound", "(RSS - own) / allowance"], all_rows))
     out.append(
         "Least-squares slope of peak memory over all kept cycles (a bytes figure near 0 "
         "means that memory does not grow with them), and over the cycles under the busiest "
