@@ -62,10 +62,10 @@ class cycle_index {
   void reset(setlib::colid collection) {
     cycles = collection;
     if (chords_in_scan_order) {
-      for (const int slot : remembered) by_hash.erase(hash_of_slot[slot], slot);
+      for (const int slot : remembered) by_hash.erase_tagged(tag_of_slot[slot], slot);
       remembered.clear();
     } else {
-      pairs.reset([this](int slot) { by_hash.erase(hash_of_slot[slot], slot); });
+      pairs.reset([this](int slot) { by_hash.erase_tagged(tag_of_slot[slot], slot); });
     }
     holders.clear();
     chorded_count = 0;
@@ -238,11 +238,11 @@ class cycle_index {
   void remember(int slot, std::uint64_t hash, std::uint64_t pair, bool has_chord,
                 std::uint64_t bits) {
     by_hash.insert(hash, slot);
-    if (static_cast<std::size_t>(slot) >= hash_of_slot.size()) {
+    if (static_cast<std::size_t>(slot) >= tag_of_slot.size()) {
       // Half as much again, not twice: the start point that keeps the
       // most sets sets the peak.
       const std::size_t room = static_cast<std::size_t>(slot) * 3 / 2 + 16;
-      grow_to(hash_of_slot, room);
+      grow_to(tag_of_slot, room);
       grow_to(chorded_slot, room);
       grow_to(bits_of_slot, room);
       grow_to(place_in_pair, room);
@@ -252,7 +252,7 @@ class cycle_index {
       }
     }
     bits_of_slot[slot] = bits;
-    hash_of_slot[slot] = hash;
+    tag_of_slot[slot] = hash_slots::tag(hash);
     chorded_slot[slot] = has_chord;
     if (chords_in_scan_order) {
       // Only holds_member_inside reads the lists by pair, and only without
@@ -280,7 +280,7 @@ class cycle_index {
   }
 
   void forget(int slot) {
-    by_hash.erase(hash_of_slot[slot], slot);
+    by_hash.erase_tagged(tag_of_slot[slot], slot);
     if (chords_in_scan_order) {
       const int place = place_in_pair[slot];
       remembered[place] = remembered.back();
@@ -428,7 +428,7 @@ class cycle_index {
   const int point_count;
   setlib::colid cycles{-1, -1};
   hash_slots by_hash;
-  std::vector<std::uint64_t> hash_of_slot;
+  std::vector<std::uint32_t> tag_of_slot;  // of the hash that each slot is under
   keyed_lists
       pairs;  // members by the start point's two neighbours on them, without chords in scan order
   std::vector<int> pair_of_slot;

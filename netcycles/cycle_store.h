@@ -29,6 +29,9 @@ class cycle_store {
     int slot = 0;
     if (free_slots.empty()) {
       slot = static_cast<int>(sets.size());
+      // Half as much room again, not twice: the busiest start point sets
+      // the peak.
+      if (sets.size() == sets.capacity()) sets.reserve(sets.size() * 3 / 2 + 16);
       sets.emplace_back();
     } else {
       slot = free_slots.back();

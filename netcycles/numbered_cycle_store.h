@@ -132,7 +132,10 @@ class numbered_cycle_store : public cycle_store {
 
   setlib::setid numbered(setlib::setid made) {
     const std::size_t local = static_cast<std::size_t>(made.slot);
-    if (local >= slot_of.size()) slot_of.resize(local + 1, -1);
+    if (local >= slot_of.size()) {
+      if (slot_of.size() == slot_of.capacity()) slot_of.reserve(slot_of.size() * 3 / 2 + 16);
+      slot_of.resize(local + 1, -1);
+    }
     slot_of[local] = slots.create();
     return made;
   }

@@ -15,9 +15,14 @@
 // hash may have been put under another one; callers check what they find.
 class hash_slots {
  public:
+  // The 32 bits of a hash that an entry keeps: enough to erase it by.
+  static std::uint32_t tag(std::uint64_t hash) {
+    return static_cast<std::uint32_t>(hash ^ (hash >> 29));
+  }
+
   void insert(std::uint64_t hash, int slot) { entries.insert(entry{tag(hash), slot}); }
-  void erase(std::uint64_t hash, int slot) {
-    const std::uint32_t t = tag(hash);
+  // Erases the slot put under a hash of the given tag.
+  void erase_tagged(std::uint32_t t, int slot) {
     entries.erase_first(t, [&](const entry& e) { return e.tag == t && e.slot == slot; });
   }
 
@@ -33,9 +38,6 @@ class hash_slots {
     std::uint32_t tag;
     int slot;  // -1: none
   };
-  static std::uint32_t tag(std::uint64_t hash) {
-    return static_cast<std::uint32_t>(hash ^ (hash >> 29));
-  }
   struct entry_traits {
     static entry none() { return entry{0, -1}; }
     static bool is_none(const entry& e) { return e.slot < 0; }
