@@ -59,8 +59,7 @@ class cycle_index {
         exact_summaries(points <= 64) {}
 
   // Starts the collection of a new start point.
-  void reset(setlib::colid collection) {
-    cycles = collection;
+  void reset() {
     if (chords_in_scan_order) {
       for (const int slot : remembered) by_hash.erase_tagged(tag_of_slot[slot], slot);
       remembered.clear();
@@ -123,6 +122,7 @@ class cycle_index {
     // can be held as a list of points where that is smaller than its
     // words; its set then never gets them.
     const bool as_list = chords_in_scan_order && !has_chord &&
+                         (point_count - 1) / 32 + 1 > size + 3 &&
                          *std::max_element(path, path + size) / 32 + 1 > size + 3;
     int listed = 0;
     const bool copy_equal = equal >= 0 && settled.points_of(equal, listed) == nullptr;
@@ -131,7 +131,6 @@ class cycle_index {
         copy_equal ? manager.create_set(id(equal, manager)) : manager.create_set();
     if (!copy_equal && !as_list) manager.add_indices_to_set(path, size, cycle);
     destroy_members(containing, manager);
-    manager.add_to_col(cycle, cycles);
     if (as_list) settled.keep(cycle.slot, path, size);
     if (last_copy) return cycle.slot;
     remember(cycle.slot, hash, pair_key(path, size), has_chord, offered_bits);
@@ -159,7 +158,6 @@ class cycle_index {
     });
     for (int slot : members) {
       const setlib::setid member = id(slot, manager);
-      manager.remove_setid_from_col(member, cycles);
       manager.destroy_set(member);
       forget(slot);
       settled.drop(slot);
@@ -426,7 +424,6 @@ class cycle_index {
   const compact_adjacency& adjacency;
   const bool chords_in_scan_order;
   const int point_count;
-  setlib::colid cycles{-1, -1};
   hash_slots by_hash;
   std::vector<std::uint32_t> tag_of_slot;  // of the hash that each slot is under
   keyed_lists

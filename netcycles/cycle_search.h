@@ -37,7 +37,7 @@ int chordless_cycles_fast(setlib::setid points, int* length, std::ostream& measu
   slot_hand_out slots(manager);
   numbered_cycle_store sets(slots);
   for (const int s : starts) {
-    search->search_from(s, manager, slots, sets);
+    search->search_from(s, manager, sets);
     census.take_in_slot_order(
         s, [&](auto measure) { sets.for_each_kept(search->settled(), measure); });
     sets.clear_all(search->settled());

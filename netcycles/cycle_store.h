@@ -1,9 +1,9 @@
-// The cycle sets of one start point, held by a search that runs beside
-// others: the few set operations that the collection index needs, on plain
-// vectors of one thread. Its slots are its own; the run's set manager
-// hands out the real ones when the start point's outcome is replayed. When
-// memory runs out it throws std::bad_alloc, which the thread passes on,
-// instead of ending the process from the middle of a search.
+// The cycle sets of one start point: the few set operations that the
+// collection index needs, for one thread. Its slots are its own; the set
+// manager's are handed out when the start point's outcome is replayed (on
+// threads) or beside each set (numbered_cycle_store, for the serial
+// search). When memory runs out it throws std::bad_alloc, which the search
+// passes on, instead of ending the process from the middle of a search.
 #ifndef NETCYCLES_CYCLE_STORE_H
 #define NETCYCLES_CYCLE_STORE_H
 
@@ -39,8 +39,6 @@ class cycle_store {
     }
     return setlib::setid{slot, kStoreId};
   }
-  // Unused: see keeps_last_copies.
-  void keep_last_copy(const int*, int) {}
   // A new set equal to b.
   setlib::setid create_set(setlib::setid b) {
     const setlib::setid made = create_set();
@@ -51,14 +49,11 @@ class cycle_store {
     return made;
   }
   void destroy_set(setlib::setid s) {
-    release_storage(s);
-    free_slots.push_back(s.slot);
-  }
-  void release_storage(setlib::setid s) {
     cycle_set& c = sets[s.slot];
     if (c.nwords > kInline) delete[] c.heap;
     c.nwords = 0;
     c.cardinality = 0;
+    free_slots.push_back(s.slot);
   }
   // Empties the store for the next start point.
   void clear() {
@@ -68,7 +63,6 @@ class cycle_store {
     free_slots.clear();
   }
 
-  void add_index_to_set(int i, setlib::setid s) { add_indices_to_set(&i, 1, s); }
   void add_indices_to_set(const int* indices, int count, setlib::setid s) {
     if (count <= 0) return;
     cycle_set& c = sets[s.slot];
@@ -103,9 +97,6 @@ class cycle_store {
         visit(p * 32 + __builtin_ctz(bits));
   }
 
-  // Collections are the caller's business: it knows what is kept.
-  void add_to_col(setlib::setid, setlib::colid) {}
-  void remove_setid_from_col(setlib::setid, setlib::colid) {}
   int get_univ_id() const { return kStoreId; }
 
  private:

@@ -89,15 +89,14 @@ class fast_cycle_search {
         distance(graph, live, n) {}
 
   // Searches every path from the start point s and keeps its cycles in
-  // `sets`, each with its slot in the manager's hand-out of `slots`; s is
+  // `sets`, each with its slot in the set manager's hand-out; s is
   // processed afterwards.
   template <class T>
-  void search_from(int s, setlib::setmanager<T>& manager, slot_hand_out& slots,
-                   numbered_cycle_store& sets) {
+  void search_from(int s, setlib::setmanager<T>& manager, numbered_cycle_store& sets) {
     CYCLE_LENGTH = 1;
-    index.reset(setlib::colid{0, sets.get_univ_id()});
+    index.reset();
     // The path set itself is never read here, but it takes its set slot.
-    slots.create();
+    sets.pass_slot();
     write_begin_lines(s, manager);
     begin_start_point(s);
     // Under a ring-size bound the paths that a search cuts are counted,

@@ -42,6 +42,9 @@ class numbered_cycle_store : public cycle_store {
     cycle_store::destroy_set(s);
   }
   int hand_out_slot(int slot) const { return slot_of[static_cast<std::size_t>(slot)]; }
+  // Takes the slot of a set that the manager would make and that nothing
+  // here reads: a start point's path set.
+  void pass_slot() { slots.create(); }
 
   // Keeps the cycle path[0..size) as the set it would have been, created
   // now; it is only ever measured.

@@ -45,8 +45,8 @@ class settled_cycles {
     return list + 1;
   }
 
-  // Drops every list, once the census has measured them. The slot table
-  // stays: slots only grow.
+  // Drops every list, once the census has measured them; the table by
+  // slot keeps its room for the next start point.
   void clear() {
     std::fill(list_of_slot.begin(), list_of_slot.end(), nullptr);
     blocks.clear();

@@ -96,7 +96,7 @@ class offer_lane {
  public:
   offer_lane(const compact_adjacency& graph, int points)
       : index(graph, points, PRUNE_DEAD_BRANCHES) {
-    index.reset(setlib::colid{0, store.get_univ_id()});
+    index.reset();
   }
 
   // Offers the closed paths of `records` (each its number among its
