@@ -6,11 +6,14 @@
 //   openat(AT_FDCWD, "TRACE", O_CREAT) = 3
 //   write(1, ..., 41) = 41
 //   copy_file_range(..., 3, NULL, 8192, 0) = 8192   (bytes copied in by the kernel)
+// With WRITE_RECORD_NO_COPY set as well, copy_file_range fails with ENOSYS,
+// as on a file system without it, so that the program copies by hand.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -82,6 +85,11 @@ ssize_t copy_file_range(int in, off64_t* in_at, int out, off64_t* out_at, size_t
                         unsigned flags) {
   static const auto call =
       real<ssize_t (*)(int, off64_t*, int, off64_t*, size_t, unsigned)>("copy_file_range");
+  // As on a file system without it: the program must copy by hand.
+  if (std::getenv("WRITE_RECORD_NO_COPY") != nullptr) {
+    errno = ENOSYS;
+    return -1;
+  }
   const ssize_t done = call(in, in_at, out, out_at, n, flags);
   if (done > 0) note(out, static_cast<long>(done), nullptr, true);
   return done;

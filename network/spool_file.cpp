@@ -111,11 +111,14 @@ void spool_file::append_to(output_file& target) {
       error = got < 0 ? errno : EIO;
       break;
     }
+    // The target writes the lines out whole as it fills; the spool ends
+    // with a whole line.
     target.write(chunk, got);
-    target.write_out();
     if (target.write_error() != 0) return;
     offset += got;
   }
+  target.flush();
+  target.write_out();
   if (error != 0) target.fail_with(error);
   if (::ftruncate(from, 0) == 0) ::lseek(from, 0, SEEK_SET);
 }

@@ -53,13 +53,15 @@ def read_record(log):
     return writes
 
 
-def run(recorder, program, args, stdin_text, files, cwd):
-    """Runs once, recording; returns (status, {name: bytes}, writes)."""
+def run(recorder, program, args, stdin_text, files, cwd, env=None):
+    """Runs once, recording, with `env` added to the environment; returns
+    (status, {name: bytes}, writes)."""
     with open(os.path.join(cwd, "PARAMETERS"), "w") as f:
         f.write(PARAMETERS)
     log = os.path.join(cwd, "record")
     proc = subprocess.run([program] + args, cwd=cwd, input=stdin_text.encode(),
-                          capture_output=True, env=recorded_env(recorder, log), timeout=120)
+                          capture_output=True, env=dict(recorded_env(recorder, log), **(env or {})),
+                          timeout=120)
     outputs = {"stdout": proc.stdout, "stderr": proc.stderr}
     for name in files:
         with open(os.path.join(cwd, name), "rb") as f:
@@ -103,17 +105,21 @@ RUNS = [
     ("netcycles", ["--threads", "4"], "complete network of 80", complete(80),
      ["TRACE", "CYCLE_LENGTHS"]),
     ("netreduce", [], "ring of 3000", ring(3000) + "#\n", ["TRACE", "REDUCED"]),
+    # Where the kernel cannot copy the spool into TRACE, it is copied by
+    # hand, and still a line at a time at most.
+    ("netcycles", [], "complete network of 80, the spool copied by hand", complete(80),
+     ["TRACE", "CYCLE_LENGTHS"], {"WRITE_RECORD_NO_COPY": "1"}),
 ]
 
 
 def batching(recorder, programs):
     failures = []
-    for program, program_args, what, stdin_text, files in RUNS:
+    for program, program_args, what, stdin_text, files, *env in RUNS:
         results = {}
         for mode, args in (("blocks", []), ("lines", ["--line-buffered"])):
             with tempfile.TemporaryDirectory() as cwd:
                 results[mode] = run(recorder, programs[program], program_args + args, stdin_text,
-                                    files, cwd)
+                                    files, cwd, env[0] if env else None)
         label = f"{' '.join([program] + program_args)} on a {what}"
         (status, blocks, block_writes), (lb_status, lines, line_writes) = results["blocks"], results["lines"]
         if status != 0 or lb_status != 0:
