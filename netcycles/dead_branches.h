@@ -1,6 +1,7 @@
 // Dead-branch pruning of the fast search: the branches that create no set
 // that lasts and write no line are left out. Those are the branches from
-// which no neighbour of the start can be reached (may_matter), and those
+// which no neighbour of the start can be reached, or none by steps that the
+// search would take and with a closing that is kept (may_matter), and those
 // whose every closing contains one closed before (closes_only_larger),
 // unless a path in them can pass the path limit.
 #ifndef NETCYCLES_DEAD_BRANCHES_H
@@ -62,9 +63,11 @@ class dead_branch_pruner {
         path(path),
         dead_depth(static_cast<std::size_t>(n), 0),
         dead_push(static_cast<std::size_t>(n), 0),
-        dead_sized(static_cast<std::size_t>(n), 0),
+        dead_kind(static_cast<std::size_t>(n), 0),
         longest_from(longest_path_bounds(graph, n)),
-        seen(static_cast<std::size_t>(n), 0) {
+        seen(static_cast<std::size_t>(n), 0),
+        seen_with_chord(static_cast<std::size_t>(n), 0),
+        walk_states(2 * static_cast<std::size_t>(n)) {
     queue.reserve(static_cast<std::size_t>(n));
   }
 
@@ -98,7 +101,7 @@ class dead_branch_pruner {
   // region is dead, all of it is marked so.
   bool may_matter(int w, int depth) {
     const bool no_limit = limit_free(w, depth);
-    if (marked_dead(w, depth) && (dead_sized[w] || no_limit)) return false;
+    if (marked_dead(w, depth) && (dead_kind[w] == kSizedMark || no_limit)) return false;
     // At depth 1, w is the processed second point itself.
     const bool can_close = depth >= 2 && !live.processed(path.at(2));
     if (!can_close && no_limit) return false;
@@ -106,6 +109,10 @@ class dead_branch_pruner {
     // dropped (see closes_only_larger) are as good as blocked. Otherwise the
     // whole region is walked, and counted.
     const bool skip_dropping = can_close && no_limit;
+    // Then only the closings count, and the walk can follow the search's
+    // own order. (Under a ring-size bound the paths cut are counted, and
+    // that count rests on what this plain walk leaves out.)
+    if (skip_dropping && LIMIT_LINES) return reaches_kept_closing(w, depth);
     bool markable = true;
     start_walk(w);
     // Plain pointers, taken once: the flags are chars, through which any
@@ -170,7 +177,106 @@ class dead_branch_pruner {
     for (int v : queue) {
       dead_depth[v] = border;
       dead_push[v] = path.push_number(border);
-      dead_sized[v] = !skip_dropping;
+      dead_kind[v] = skip_dropping ? kPlainMark : kSizedMark;
+    }
+    return false;
+  }
+
+  // Whether a path that puts w after the path's `depth` points can close a
+  // cycle that the collection keeps; marks w's region dead where none can.
+  // The walk from w takes only the steps that the search could take:
+  // - Neighbours ascend, and a point's scan ends at its first neighbour on
+  //   the path other than the one before it (a chord end). So from v, a
+  //   path goes on only to a neighbour below v's lowest neighbour on the
+  //   path, the last point not counted for w itself. Points that join the
+  //   path later only lower that bound.
+  // - A closing with a chord whose last point comes before the second point
+  //   is dropped at once (cycle_index::offer). Once the path with w has a
+  //   chord, or a route of the walk has gained one by a link to the path,
+  //   only the start's neighbours above the second point count. So a point
+  //   is seen twice at most: reached without a chord, and with.
+  bool reaches_kept_closing(int w, int depth) {
+    const char* const on_path = path.on_path_flags();
+    const int* const position = path.position_array();
+    const int* const links_to_path = path.links_to_path_array();
+    const char* const next_to_start = path.next_to_start_flags();
+    const char* const processed = live.processed_flags();
+    const int* const targets = graph.targets.data();
+    const int* const offsets = graph.offsets.data();
+    const unsigned stamp = next_stamp();
+    unsigned* const seen_plain = seen.data();
+    unsigned* const seen_chorded = seen_with_chord.data();
+    const int last = path.at(depth);
+    const int second = path.at(2);
+    // A closing's chord status, as the path's points and its own links to
+    // the path make it; its chords among its new points are not known.
+    const auto chorded = [&](int v, bool before) {
+      return before || links_to_path[v] - next_to_start[v] - (v == w ? 1 : 0) > 0;
+    };
+    // Each point at most twice: room enough, written through a pointer.
+    int* const states = walk_states.data();
+    std::size_t count = 0;
+    const auto see = [&](int v, bool with_chord) {
+      (with_chord ? seen_chorded : seen_plain)[v] = stamp;
+      states[count++] = v << 1 | static_cast<int>(with_chord);
+    };
+    see(w, chorded(w, path.has_chord(depth)));
+    long long link_ends = 0;
+    bool markable = true;
+    for (std::size_t head = 0; head < count; ++head) {
+      const int v = states[head] >> 1;
+      const bool with_chord = (states[head] & 1) != 0;
+      rate.spent(1);
+      if (v != w && links_to_path[v] > 0 && dropping_border(v, w, depth) > 0) continue;
+      if (next_to_start[v]) {
+        if (v == w || !with_chord || v > second) {
+          rate.decide_skipping();
+          return true;
+        }
+        // A dropped closing here could be kept on a path without chords.
+        markable = false;
+        continue;
+      }
+      for (const int *x = targets + offsets[v], *end = targets + offsets[v + 1]; x != end; ++x) {
+        if (on_path[*x]) {
+          if (v == w && *x == last) continue;
+          break;  // the chord end that ends v's scan
+        }
+        if (processed[*x]) continue;
+        ++link_ends;
+        const bool gains_chord = chorded(*x, with_chord);
+        if (seen_plain[*x] == stamp || (gains_chord && seen_chorded[*x] == stamp)) continue;
+        see(*x, gains_chord);
+        if (next_to_start[*x] && (!gains_chord || *x > second) &&
+            !(links_to_path[*x] > 0 && dropping_border(*x, w, depth) > 0)) {
+          rate.decide_skipping();
+          return true;
+        }
+      }
+    }
+    rate.saved(dead_region_cost(static_cast<long long>(count), link_ends / 2));
+    rate.decide_skipping();
+    if (!markable) return false;
+    // The mark rests on the last path point that the region touches, as
+    // may_matter's do.
+    int border = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+      const int v = states[k] >> 1;
+      const int after = v != w && links_to_path[v] > 0 ? dropping_border(v, w, depth) : 0;
+      if (after > depth) return false;
+      if (after > 0) {
+        border = std::max(border, after);
+        continue;
+      }
+      if (links_to_path[v] > 0)
+        for (const int *x = targets + offsets[v], *end = targets + offsets[v + 1]; x != end; ++x)
+          if (on_path[*x]) border = std::max(border, position[*x]);
+    }
+    for (std::size_t k = 0; k < count; ++k) {
+      const int v = states[k] >> 1;
+      dead_depth[v] = border;
+      dead_push[v] = path.push_number(border);
+      dead_kind[v] = kOrderedMark;
     }
     return false;
   }
@@ -211,12 +317,19 @@ class dead_branch_pruner {
     return points << std::min(cycles, 20ll);
   }
 
-  // Starts a walk of the region around w: w queued and seen, nothing else.
-  void start_walk(int w) {
+  // A stamp that no point's seen flags hold yet.
+  unsigned next_stamp() {
     if (++seen_stamp == 0) {
       std::fill(seen.begin(), seen.end(), 0);
+      std::fill(seen_with_chord.begin(), seen_with_chord.end(), 0);
       seen_stamp = 1;
     }
+    return seen_stamp;
+  }
+
+  // Starts a walk of the region around w: w queued and seen, nothing else.
+  void start_walk(int w) {
+    next_stamp();
     queue.clear();
     queue.push_back(w);
     seen[w] = seen_stamp;
@@ -226,7 +339,8 @@ class dead_branch_pruner {
   // still the one pushed as push number dead_push[v].
   bool marked_dead(int v, int depth) const {
     const int d = dead_depth[v];
-    return d != 0 && d <= depth && path.push_number(d) == dead_push[v];
+    return d != 0 && (d < depth || (d == depth && dead_kind[v] != kOrderedMark)) &&
+           path.push_number(d) == dead_push[v];
   }
 
   // For a point v off the path, with w to follow the path's `depth`
@@ -277,15 +391,22 @@ class dead_branch_pruner {
   const start_distance* bound = nullptr;  // under a ring-size bound, the ball the walks keep to
   // Dead regions: points from which the path can neither close nor grow
   // past the path limit, marked with the path point they rest on (see
-  // marked_dead); dead_sized tells that the mark also bounds the region's
-  // paths, so that it holds where the limit could be passed.
+  // marked_dead), and by what walk.
   std::vector<int> dead_depth;
   std::vector<std::uint64_t> dead_push;
-  std::vector<char> dead_sized;
-  std::vector<int> longest_from;  // bounds the points of a path from each point
-  std::vector<unsigned> seen;     // == seen_stamp: met by the current walk
+  // A plain walk's region; one walked in full and counted, whose mark also
+  // bounds the region's paths, so that it holds where the limit could be
+  // passed; or the ordered walk's (reaches_kept_closing), whose mark holds
+  // only past its border point: right after it, a point of the region may
+  // follow it, where the walk took it for a chord end.
+  static constexpr char kPlainMark = 0, kSizedMark = 1, kOrderedMark = 2;
+  std::vector<char> dead_kind;
+  std::vector<int> longest_from;          // bounds the points of a path from each point
+  std::vector<unsigned> seen;             // == seen_stamp: met by the current walk
+  std::vector<unsigned> seen_with_chord;  // the same, for the ordered walk's routes with a chord
   unsigned seen_stamp = 0;
-  std::vector<int> queue;  // the current walk's points, in the order met
+  std::vector<int> queue;        // the current walk's points, in the order met
+  std::vector<int> walk_states;  // the ordered walk's: point << 1 | reached with a chord
   region_test_rate rate;
 };
 
