@@ -61,8 +61,8 @@ class cycle_index {
   // Starts the collection of a new start point.
   void reset() {
     if (chords_in_scan_order) {
-      for (const int slot : remembered) by_hash.erase_tagged(tag_of_slot[slot], slot);
-      remembered.clear();
+      // Its room goes too: it grows again with what the next start keeps.
+      by_hash.clear();
     } else {
       pairs.reset([this](int slot) { by_hash.erase_tagged(tag_of_slot[slot], slot); });
     }
@@ -243,8 +243,8 @@ class cycle_index {
       grow_to(tag_of_slot, room);
       grow_to(chorded_slot, room);
       grow_to(bits_of_slot, room);
-      grow_to(place_in_pair, room);
       if (!chords_in_scan_order) {
+        grow_to(place_in_pair, room);
         grow_to(pair_of_slot, room);
         grow_to(place_in_chorded, room);
       }
@@ -252,13 +252,9 @@ class cycle_index {
     bits_of_slot[slot] = bits;
     tag_of_slot[slot] = hash_slots::tag(hash);
     chorded_slot[slot] = has_chord;
-    if (chords_in_scan_order) {
-      // Only holds_member_inside reads the lists by pair, and only without
-      // chords in scan order: the slots are listed only to be erased from
-      // by_hash at the next reset.
-      place_in_pair[slot] = static_cast<int>(remembered.size());
-      remembered.push_back(slot);
-    } else {
+    // Only holds_member_inside reads the lists by pair, and only without
+    // chords in scan order.
+    if (!chords_in_scan_order) {
       const int lists = pairs.find_or_add(pair);
       pair_of_slot[slot] = lists;
       pairs.at(lists).all.add(bits, slot, place_in_pair);
@@ -279,12 +275,7 @@ class cycle_index {
 
   void forget(int slot) {
     by_hash.erase_tagged(tag_of_slot[slot], slot);
-    if (chords_in_scan_order) {
-      const int place = place_in_pair[slot];
-      remembered[place] = remembered.back();
-      place_in_pair[remembered[place]] = place;
-      remembered.pop_back();
-    } else {
+    if (!chords_in_scan_order) {
       keyed_lists::lists& lists = pairs.at(pair_of_slot[slot]);
       lists.all.drop(slot, place_in_pair);
       if (chorded_slot[slot]) lists.chorded.drop(slot, place_in_chorded);
@@ -428,14 +419,12 @@ class cycle_index {
   std::vector<std::uint32_t> tag_of_slot;  // of the hash that each slot is under
   keyed_lists
       pairs;  // members by the start point's two neighbours on them, without chords in scan order
+  // Without chords in scan order: each slot's lists and its places there.
   std::vector<int> pair_of_slot;
-  // With chords in scan order instead: the slots in by_hash, each at its
-  // place_in_pair.
-  std::vector<int> remembered;
-  std::vector<char> chorded_slot;
-  std::vector<std::uint64_t> bits_of_slot;
   std::vector<int> place_in_pair;
   std::vector<int> place_in_chorded;
+  std::vector<char> chorded_slot;
+  std::vector<std::uint64_t> bits_of_slot;
   std::uint64_t offered_bits = 0;  // of the cycle being offered
   long long chorded_count = 0;
   std::vector<int> links_to_route;  // of each point to the route's points

@@ -26,6 +26,8 @@ class hash_slots {
     entries.erase_first(t, [&](const entry& e) { return e.tag == t && e.slot == slot; });
   }
 
+  void clear() { entries.clear(); }
+
   // Calls visit(slot) for each slot under `hash` until it returns true.
   template <class Visit>
   bool any_of(std::uint64_t hash, Visit visit) const {
@@ -44,7 +46,9 @@ class hash_slots {
     static std::size_t home(const entry& e) { return e.tag; }
   };
 
-  setlib::open_table<entry, entry_traits> entries;
+  // Three quarters full: the start point that keeps the most cycles sets
+  // the peak of the table, and a probe run still lies in a cache line or two.
+  setlib::open_table<entry, entry_traits, 3> entries;
 };
 
 // Members as their slots with a 64-bit summary of their points, the

@@ -1,7 +1,6 @@
-// A table of plain entries by linear probing, at most half full, in a
-// power-of-two array. Removal shifts later entries back, so no tombstones
-// build up. The universe index and the collection index keep their keys in
-// it.
+// A table of plain entries by linear probing, at most half full (or
+// `FullQuarters` quarters full), in a power-of-two array. Removal shifts later entries back, so no
+// tombstones build up. The universe index and the collection index keep their keys in it.
 //
 // `Traits` says what an entry is:
 //   static Entry none();                     // the entry of an unused place
@@ -15,12 +14,14 @@
 
 namespace setlib {
 
-template <class Entry, class Traits>
+template <class Entry, class Traits, std::size_t FullQuarters = 2>
 class open_table {
+  static_assert(FullQuarters >= 1 && FullQuarters <= 3, "a table that fills up probes forever");
+
  public:
   // Adds e; entries may share a key.
   void insert(const Entry& e) {
-    if (2 * (count + 1) > table.size()) grow();
+    if (4 * (count + 1) > FullQuarters * table.size()) grow();
     place(e);
     ++count;
   }

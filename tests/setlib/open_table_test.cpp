@@ -25,7 +25,8 @@ struct crowded_traits {
   static std::size_t home(const entry& e) { return static_cast<std::size_t>(29 + e.key % 5); }
 };
 
-std::multiset<int> values_under(const setlib::open_table<entry, crowded_traits>& table, int key) {
+template <class Table>
+std::multiset<int> values_under(const Table& table, int key) {
   std::multiset<int> found;
   table.any_from(crowded_traits::home(entry{key, 0}), [&](const entry& e) {
     if (e.key == key) found.insert(e.value);
@@ -34,11 +35,17 @@ std::multiset<int> values_under(const setlib::open_table<entry, crowded_traits>&
   return found;
 }
 
-TEST(OpenTable, FollowsAMultisetThroughInsertsAndRemovals) {
+// At either fill, and again after the table is emptied (clear).
+template <std::size_t FullQuarters>
+void follow_a_multiset() {
   std::mt19937 random(3);
-  setlib::open_table<entry, crowded_traits> table;
+  setlib::open_table<entry, crowded_traits, FullQuarters> table;
   std::multiset<std::pair<int, int>> model;
   for (int step = 0; step < 1500; ++step) {
+    if (step == 1000) {
+      table.clear();
+      model.clear();
+    }
     const int key = static_cast<int>(random() % 12);
     const int value = static_cast<int>(random() % 6);
     if (random() % 3 != 0) {
@@ -61,6 +68,9 @@ TEST(OpenTable, FollowsAMultisetThroughInsertsAndRemovals) {
     }
   }
 }
+
+TEST(OpenTable, FollowsAMultisetThroughInsertsAndRemovals) { follow_a_multiset<2>(); }
+TEST(OpenTable, FollowsAMultisetThreeQuartersFull) { follow_a_multiset<3>(); }
 
 TEST(OpenTable, VisitingStopsAtTheFirstAcceptedEntry) {
   setlib::open_table<entry, crowded_traits> table;
