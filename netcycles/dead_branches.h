@@ -76,11 +76,21 @@ class dead_branch_pruner {
   // is.
   void bound_by(const start_distance* distance) { bound = distance; }
 
-  // Whether the region test for the next branch is worth its walk now.
-  bool test_now() { return rate.test_now(); }
+  // Whether the region test for the next branch, after the path's `depth`
+  // points, is worth its walk now. Deeper branches are smaller, and tests
+  // there pay off otherwise, so each band of depths keeps a rate of its
+  // own. (Under a ring-size bound, the paths cut are counted, and that
+  // count rests on which tests are made: there one rate decides, as it
+  // always has.)
+  bool test_now(int depth) {
+    current = &rates[LIMIT_LINES ? std::min(depth / kDepthsABand, kBands - 1) : 0];
+    return current->test_now();
+  }
   // Forgets what the tests have paid so far, so that a branch searched
   // from here decides as it would on its own.
-  void restart_rate() { rate = region_test_rate(); }
+  void restart_rate() {
+    for (region_test_rate& r : rates) r = region_test_rate();
+  }
 
   // Whether no path through w, after the path's `depth` points, can pass
   // the path limit: too few points are left, or the paths from w are too short.
@@ -131,7 +141,7 @@ class dead_branch_pruner {
     long long link_ends = 0;  // within the region, each link counted from both ends
     for (std::size_t head = 0; head < queue.size(); ++head) {
       const int v = queue[head];
-      rate.spent(1);
+      current->spent(1);
       if (skip_dropping && v != w && links_to_path[v] > 0) {
         const int after = dropping_border(v, w, depth);
         if (after > 0) {
@@ -141,7 +151,7 @@ class dead_branch_pruner {
         }
       }
       if (can_close && next_to_start[v]) {
-        rate.decide_skipping();
+        current->decide_skipping();
         return true;
       }
       for (const int *x = targets + offsets[v], *end = targets + offsets[v + 1]; x != end; ++x) {
@@ -156,19 +166,19 @@ class dead_branch_pruner {
           // here rather than when its turn comes.
           if (can_close && next_to_start[*x] &&
               !(skip_dropping && links_to_path[*x] > 0 && dropping_border(*x, w, depth) > 0)) {
-            rate.decide_skipping();
+            current->decide_skipping();
             return true;
           }
           // Enough points to pass the path limit: no need to see the rest.
           if (!no_limit && depth + static_cast<int>(queue.size()) > PATH_LIMIT) {
-            rate.decide_skipping();
+            current->decide_skipping();
             return true;
           }
         }
       }
     }
-    rate.saved(dead_region_cost(static_cast<long long>(queue.size()), link_ends / 2));
-    rate.decide_skipping();
+    current->saved(dead_region_cost(static_cast<long long>(queue.size()), link_ends / 2));
+    current->decide_skipping();
     // Marks made where no closing could count would not hold elsewhere,
     // nor those that rest on w, which is not on the path. A mark of a whole
     // region, counted, also bounds any later path into it; the others
@@ -226,11 +236,11 @@ class dead_branch_pruner {
     for (std::size_t head = 0; head < count; ++head) {
       const int v = states[head] >> 1;
       const bool with_chord = (states[head] & 1) != 0;
-      rate.spent(1);
+      current->spent(1);
       if (v != w && links_to_path[v] > 0 && dropping_border(v, w, depth) > 0) continue;
       if (next_to_start[v]) {
         if (v == w || !with_chord || v > second) {
-          rate.decide_skipping();
+          current->decide_skipping();
           return true;
         }
         // A dropped closing here could be kept on a path without chords.
@@ -249,13 +259,13 @@ class dead_branch_pruner {
         see(*x, gains_chord);
         if (next_to_start[*x] && (!gains_chord || *x > second) &&
             !(links_to_path[*x] > 0 && dropping_border(*x, w, depth) > 0)) {
-          rate.decide_skipping();
+          current->decide_skipping();
           return true;
         }
       }
     }
-    rate.saved(dead_region_cost(static_cast<long long>(count), link_ends / 2));
-    rate.decide_skipping();
+    current->saved(dead_region_cost(static_cast<long long>(count), link_ends / 2));
+    current->decide_skipping();
     if (!markable) return false;
     // The mark rests on the last path point that the region touches, as
     // may_matter's do.
@@ -300,8 +310,9 @@ class dead_branch_pruner {
   bool may_pass_limit(int w, int depth) {
     long long link_ends = 0;
     const bool exceeds = region_exceeds(w, PATH_LIMIT - depth, link_ends);
-    if (!exceeds) rate.saved(dead_region_cost(static_cast<long long>(queue.size()), link_ends / 2));
-    rate.decide_skipping();
+    if (!exceeds)
+      current->saved(dead_region_cost(static_cast<long long>(queue.size()), link_ends / 2));
+    current->decide_skipping();
     return exceeds;
   }
 
@@ -379,7 +390,7 @@ class dead_branch_pruner {
         if (seen_by[*x] == stamp) continue;
         seen_by[*x] = stamp;
         queue.push_back(*x);
-        rate.spent(1);
+        current->spent(1);
         if (static_cast<int>(queue.size()) > most) return true;
       }
     return false;
@@ -407,7 +418,10 @@ class dead_branch_pruner {
   unsigned seen_stamp = 0;
   std::vector<int> queue;        // the current walk's points, in the order met
   std::vector<int> walk_states;  // the ordered walk's: point << 1 | reached with a chord
-  region_test_rate rate;
+  static constexpr int kBands = 16;
+  static constexpr int kDepthsABand = 6;
+  region_test_rate rates[kBands];     // by band of depths
+  region_test_rate* current = rates;  // the band of the test made last
 };
 
 #endif

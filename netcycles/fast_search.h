@@ -352,11 +352,11 @@ class fast_cycle_search {
     }
     if (pruner.closes_only_larger(w, depth)) {
       if (pruner.limit_free(w, depth)) return false;
-      if (pruner.test_now() && !pruner.may_pass_limit(w, depth)) return false;
+      if (pruner.test_now(depth) && !pruner.may_pass_limit(w, depth)) return false;
       dropping_from = depth + 1;
       return true;
     }
-    return !(pruner.test_now() && !pruner.may_matter(w, depth));
+    return !(pruner.test_now(depth) && !pruner.may_matter(w, depth));
   }
 
   const compact_adjacency& graph;
