@@ -1,6 +1,7 @@
-// A table of plain entries by linear probing, at most half full (or
-// `FullQuarters` quarters full), in a power-of-two array. Removal shifts later entries back, so no
-// tombstones build up. The universe index and the collection index keep their keys in it.
+// A table of plain entries by linear probing, at most `FullQuarters`
+// quarters full (half, unless told otherwise), in a power-of-two array.
+// Removal shifts later entries back, so no tombstones build up. The
+// universe index and the collection index keep their keys in it.
 //
 // `Traits` says what an entry is:
 //   static Entry none();                     // the entry of an unused place
