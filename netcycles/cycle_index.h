@@ -60,12 +60,9 @@ class cycle_index {
 
   // Starts the collection of a new start point.
   void reset() {
-    if (chords_in_scan_order) {
-      // Its room goes too: it grows again with what the next start keeps.
-      by_hash.clear();
-    } else {
-      pairs.reset([this](int slot) { by_hash.erase_tagged(tag_of_slot[slot], slot); });
-    }
+    // Its room goes too: it grows again with what the next start keeps.
+    by_hash.clear();
+    if (!chords_in_scan_order) pairs.reset();
     holders.clear();
     chorded_count = 0;
   }

@@ -115,11 +115,9 @@ class keyed_lists {
 
   lists& at(int number) { return pool[number]; }
 
-  // Calls each(slot) for every slot in the lists `all`, then empties them.
-  template <class Each>
-  void reset(Each each) {
+  // Empties every list, and forgets the keys.
+  void reset() {
     for (std::size_t k = 0; k < used; ++k) {
-      for (int slot : pool[k].all.members()) each(slot);
       pool[k].all.clear();
       pool[k].chorded.clear();
     }
