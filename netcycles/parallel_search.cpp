@@ -20,6 +20,15 @@ void halt_search_threads() {
   if (running != nullptr) running->halt();
 }
 
+// Twice as many lanes as threads by hash, where every offered path is
+// kept, and as many by pair; otherwise twice as many by pair.
+lane_layout task_scheduler::lanes_for(int threads) {
+  lane_layout layout;
+  layout.by_hash = PRUNE_DEAD_BRANCHES ? threads * 2 : 0;
+  layout.by_pair = threads * 2;
+  return layout;
+}
+
 task_scheduler::task_scheduler(const compact_adjacency& graph, int n, std::vector<int> starts,
                                int threads)
     : graph(graph),
@@ -29,7 +38,8 @@ task_scheduler::task_scheduler(const compact_adjacency& graph, int n, std::vecto
       // Enough start points ahead that the threads find work while a
       // large one is still being replayed.
       window(static_cast<std::size_t>(threads) * 16 + 16),
-      lane_count(threads * 2),
+      layout(lanes_for(threads)),
+      lane_count(layout.count()),
       splitter(new fast_cycle_search(graph, n)),
       works(this->starts.size()) {}
 
@@ -64,6 +74,7 @@ void task_scheduler::split_ahead(std::size_t i) {
       findings.start_degree = static_cast<int>(graph.end(next->s) - graph.begin(next->s));
     }
     next->task_done.assign(next->findings.size(), 0);
+    next->layout = layout;
     next->lanes.resize(static_cast<std::size_t>(lane_count));
     next->lane_waiting.resize(static_cast<std::size_t>(lane_count));
     next->lane_busy.assign(static_cast<std::size_t>(lane_count), 0);
@@ -73,7 +84,7 @@ void task_scheduler::split_ahead(std::size_t i) {
       next->filled = true;
       for (task_findings& findings : next->findings) sort_out(findings);
     } else {
-      for (task_findings& findings : next->findings) findings.sort_into(lane_count);
+      for (task_findings& findings : next->findings) findings.sort_into(layout);
     }
     start_point_work* const added = next.get();
     {
@@ -161,9 +172,9 @@ bool task_scheduler::task_ready() const {
 
 // Sorts the task's closed paths out by lane, counted as held.
 void task_scheduler::sort_out(task_findings& findings) {
-  if (findings.by_lane.empty()) findings.sort_out(lane_count);
+  if (findings.by_lane.empty()) findings.sort_out(layout);
   long long size = 0;
-  for (const std::vector<int>& lane : findings.by_lane) size += static_cast<long long>(lane.size());
+  for (const path_records& lane : findings.by_lane) size += static_cast<long long>(lane.words());
   held_paths.fetch_add(size, std::memory_order_relaxed);
 }
 
@@ -207,19 +218,29 @@ void task_scheduler::task_done(start_point_work& work, int task) {
 void task_scheduler::hand_on(start_point_work& work, task_findings& findings) {
   for (std::size_t lane = 0; lane < findings.by_lane.size(); ++lane) {
     if (findings.by_lane[lane].empty()) continue;
-    if (!work.lanes[lane]) work.lanes[lane].reset(new offer_lane(graph, points));
+    if (!work.lanes[lane]) {
+      const int l = static_cast<int>(lane);
+      const offer_lane::kind what = layout.by_hash == 0 ? offer_lane::kind::whole_pairs
+                                    : l < layout.by_hash
+                                        ? offer_lane::kind::equal_sets
+                                        : offer_lane::kind::chorded_holders_by_pair;
+      work.lanes[lane].reset(new offer_lane(graph, points, what));
+    }
     work.lane_waiting[lane].emplace_back(&findings.by_lane[lane], work.paths);
   }
   work.paths += findings.path_count;
   work.lane_of_path.insert(work.lane_of_path.end(), findings.lane_of_path.begin(),
                            findings.lane_of_path.end());
   std::vector<std::uint16_t>().swap(findings.lane_of_path);
+  work.pair_lane_of_path.insert(work.pair_lane_of_path.end(), findings.pair_lane_of_path.begin(),
+                                findings.pair_lane_of_path.end());
+  std::vector<std::uint16_t>().swap(findings.pair_lane_of_path);
 }
 
 // Offers the lane's waiting paths until none is left.
 void task_scheduler::offer_lane_paths(start_point_work& work, int lane, std::vector<char>& marks) {
   const std::size_t l = static_cast<std::size_t>(lane);
-  std::vector<std::pair<std::vector<int>*, int>> waiting;
+  std::vector<std::pair<path_records*, int>> waiting;
   for (;;) {
     waiting.clear();
     bool last = false;
@@ -250,8 +271,8 @@ void task_scheduler::offer_lane_paths(start_point_work& work, int lane, std::vec
     }
     for (const auto& [paths, first] : waiting) {
       work.lanes[l]->offer_all(*paths, first, marks);
-      const long long size = static_cast<long long>(paths->size());
-      std::vector<int>().swap(*paths);
+      const long long size = static_cast<long long>(paths->words());
+      paths->release();
       // Below the bound again: the tasks held back may go.
       const long long before = held_paths.fetch_sub(size, std::memory_order_relaxed);
       if (before >= kHeldPaths && before - size < kHeldPaths) {

@@ -1,12 +1,12 @@
 // The search on several threads, with the output of one. Each start
 // point's paths are split into tasks (split_into_tasks) that threads take
-// in order; the last thread to finish a start point's task offers that
-// start point's closed paths to a collection index of its own. The main
-// thread then replays each start point's outcome in ascending order:
-// hands out and takes back its set slots in the order the search alone
-// would have had the set manager do it, so that every slot, and with it
-// the census order, is as in a run on one thread, writes its search lines
-// and takes its census.
+// in order; as the tasks before them are done, a task's closed paths go to
+// the start point's lanes (lane_layout), which threads offer to collection
+// indexes of their own. The main thread then replays each start point's
+// outcome in ascending order: hands out and takes back its set slots in
+// the order the search alone would have had the set manager do it, so that
+// every slot, and with it the census order, is as in a run on one thread,
+// writes its search lines and takes its census.
 #ifndef NETCYCLES_PARALLEL_SEARCH_H
 #define NETCYCLES_PARALLEL_SEARCH_H
 
@@ -51,13 +51,15 @@ struct start_point_work {
   // What follows is under `guard`.
   std::mutex guard;
   std::vector<char> task_done;
-  int handed_on = 0;                        // tasks whose paths went to the lanes, in order
-  int paths = 0;                            // closed paths handed on, numbered in search order
-  std::vector<std::uint16_t> lane_of_path;  // of each path handed on
+  int handed_on = 0;  // tasks whose paths went to the lanes, in order
+  int paths = 0;      // closed paths handed on, numbered in search order
+  lane_layout layout;
+  std::vector<std::uint16_t> lane_of_path;       // of each path handed on: the lane that keeps it
+  std::vector<std::uint16_t> pair_lane_of_path;  // and its lane by pair, where not that one
   std::vector<std::unique_ptr<offer_lane>> lanes;
   // Of each lane, the paths handed on and not yet offered: a task's paths
   // of the lane and the number of the task's first path.
-  std::vector<std::vector<std::pair<std::vector<int>*, int>>> lane_waiting;
+  std::vector<std::vector<std::pair<path_records*, int>>> lane_waiting;
   std::vector<char> lane_busy;  // a thread offers the lane's paths
   std::vector<char> lane_done;  // every path of the lane offered, its lasting cycles listed
   int lanes_busy = 0;
@@ -106,7 +108,9 @@ class task_scheduler : public side_job_runner {
   const std::vector<int> starts;
   const int thread_count;
   const std::size_t window;  // start points split ahead of the one replayed
-  const int lane_count;      // lanes of a start point
+  static lane_layout lanes_for(int threads);
+  const lane_layout layout;  // of a start point's lanes
+  const int lane_count;
   std::unique_ptr<fast_cycle_search> splitter;
   findings_source* source = nullptr;
   std::vector<std::unique_ptr<start_point_work>> works;
@@ -160,20 +164,33 @@ void replay_start_point(const start_point_work& work, setlib::setmanager<T>& man
         [&](const std::vector<int>& points) { write_limit_lines(points, manager); });
   }
   // The kept paths in search order, from the lanes' kept paths, each lane's
-  // in search order already.
+  // in search order already; every path where lanes go by hash.
+  const bool every_path_kept = work.layout.by_hash > 0;
   std::vector<int> slot_of_path(static_cast<std::size_t>(work.paths), -1);
   std::vector<std::size_t> next_kept(work.lanes.size(), 0);
+  std::vector<std::size_t> next_said(work.lanes.size(), 0);
   std::vector<int> gone;
+  // The members that `path` replaces, of those a lane found.
+  const auto take_replaced = [&](std::size_t l, int path) {
+    const std::vector<int>& said = work.lanes[l]->outcome.replaced;
+    std::size_t& at = next_said[l];
+    for (; at < said.size() && said[at + 1] == path; at += 2)
+      gone.push_back(slot_of_path[static_cast<std::size_t>(said[at])]);
+  };
   for (int path = 0; path < work.paths; ++path) {
-    const std::size_t l = work.lane_of_path[static_cast<std::size_t>(path)];
-    const auto& lane = work.lanes[l]->outcome;
-    const std::size_t k = next_kept[l];
-    if (k == lane.kept.size() || lane.kept[k] != path) continue;
-    ++next_kept[l];
-    slot_of_path[static_cast<std::size_t>(path)] = slots.create();
+    const std::size_t p = static_cast<std::size_t>(path);
+    const std::size_t l = work.lane_of_path[p];
+    if (!every_path_kept) {
+      const std::vector<int>& kept = work.lanes[l]->outcome.kept;
+      const std::size_t k = next_kept[l];
+      if (k == kept.size() || kept[k] != path) continue;
+      ++next_kept[l];
+    }
+    slot_of_path[p] = slots.create();
     gone.clear();
-    for (int r = lane.replaced_from[k]; r < lane.replaced_from[k + 1]; ++r)
-      gone.push_back(slot_of_path[static_cast<std::size_t>(lane.replaced[r])]);
+    take_replaced(l, path);
+    if (every_path_kept && work.pair_lane_of_path[p] != l)
+      take_replaced(work.pair_lane_of_path[p], path);
     // The members that a cycle replaces go in ascending slot.
     std::sort(gone.begin(), gone.end());
     for (const int slot : gone) slots.destroy(slot);
@@ -184,8 +201,9 @@ void replay_start_point(const start_point_work& work, setlib::setmanager<T>& man
     const std::vector<int>& found = lane->outcome.lasting;
     for (std::size_t at = 0; at < found.size();
          at += 3 + static_cast<std::size_t>(std::abs(found[at + 2]))) {
-      start_point_census::listed_cycle cycle{slot_of_path[static_cast<std::size_t>(found[at])],
-                                             found[at + 1], found.data() + at + 3, 0};
+      const std::size_t path = static_cast<std::size_t>(found[at]);
+      start_point_census::listed_cycle cycle{slot_of_path[path], found[at + 1],
+                                             found.data() + at + 3, 0};
       if (found[at + 2] < 0) cycle.word_count = -found[at + 2];
       lasting.push_back(cycle);
     }

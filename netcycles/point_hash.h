@@ -16,4 +16,11 @@ inline std::uint64_t mix_point(int point) {
   return x ^ (x >> 31);
 }
 
+// The hash of the set of points[0..size).
+inline std::uint64_t hash_of_points(const int* points, int size) {
+  std::uint64_t hash = 0;
+  for (int k = 0; k < size; ++k) hash += mix_point(points[k]);
+  return hash;
+}
+
 #endif

@@ -14,10 +14,12 @@
 #include <utility>
 #include <vector>
 
+#include "netcycles/chorded_holders.h"
 #include "netcycles/compact_adjacency.h"
 #include "netcycles/cycle_index.h"
 #include "netcycles/cycle_store.h"
 #include "netcycles/limit_paths.h"
+#include "netcycles/path_records.h"
 #include "netcycles/point_hash.h"
 #include "netcycles/settled_cycles.h"
 #include "network/build_variants.h"
@@ -39,38 +41,76 @@ inline int offer_lane_of(const int* points, int size, int lanes, const int* neig
   return static_cast<int>((high * (high - 1) / 2 + low) % lanes);
 }
 
+// The lane, of `lanes`, of a closed path by the hash of its points. Bits
+// that the lanes' own hash tables hardly place by.
+inline int equal_sets_lane_of(std::uint64_t hash, int lanes) {
+  return static_cast<int>((hash >> 40) % static_cast<std::uint64_t>(lanes));
+}
+
+// How a start point's closed paths are shared out among lanes.
+// - Without chords in scan order, by pair alone: a lane then finds every
+//   outcome of its paths (`by_pair` lanes, all of them).
+// - With them, every offered path is kept; a chordless member is replaced
+//   by its equal alone, a chorded one by its first later path that it holds
+//   (its equal among them). So each chordless path goes to a lane by its
+//   hash, which finds equal sets (the first `by_hash` lanes), and every
+//   path to one by its pair, which keeps the chorded ones and finds what
+//   replaces them (the `by_pair` lanes after those). A start point of few
+//   neighbours has few pairs, and most paths are chordless: the hash splits
+//   their work as finely as there are lanes.
+struct lane_layout {
+  int by_hash = 0;
+  int by_pair = 1;
+  int count() const { return by_hash + by_pair; }
+};
+
 struct task_findings {
   std::vector<int> offers;  // for each closed path: its size, whether it has a chord, its points
   limit_paths limits;       // for each path that passed the limit: its size, its points ascending
   long long cuts = 0;
   const std::atomic<bool>* abandon = nullptr;
   // For a search on threads, the closed paths sorted out by lane (see
-  // offer_lane) instead: each its number among the task's, size, whether
-  // it has a chord, points; the lane of each in turn; and how many there
-  // are. `offers` is then left empty.
-  std::vector<std::vector<int>> by_lane;
+  // lane_layout) instead: each its number among the task's, size, whether
+  // it has a chord, points; the lane that keeps each, and (where lanes go
+  // by hash too) its lane by pair; and how many there are. `offers` is then
+  // left empty.
+  std::vector<path_records> by_lane;
   std::vector<std::uint16_t> lane_of_path;
+  std::vector<std::uint16_t> pair_lane_of_path;
   int path_count = 0;
+  lane_layout layout;
 
-  // Closed paths go to lanes as they are found, `lanes` of them.
+  // Closed paths go to lanes as they are found.
   // The start point's neighbours, ascending: which pair a path's lane is.
   const int* start_neighbours = nullptr;
   int start_degree = 0;
 
-  void sort_into(int lanes) { by_lane.assign(static_cast<std::size_t>(lanes), {}); }
+  void sort_into(lane_layout lanes) {
+    layout = lanes;
+    by_lane.clear();
+    by_lane.resize(static_cast<std::size_t>(lanes.count()));
+  }
 
-  void offer(const int* points, int size, std::uint64_t, bool has_chord, std::vector<char>&) {
+  void offer(const int* points, int size, std::uint64_t hash, bool has_chord, std::vector<char>&) {
     // Dropped whatever the collection holds (see cycle_index::offer).
     if (has_chord && points[size - 1] < points[1]) return;
     if (!by_lane.empty()) {
-      const int lane = offer_lane_of(points, size, static_cast<int>(by_lane.size()),
-                                     start_neighbours, start_degree);
-      std::vector<int>& records = by_lane[static_cast<std::size_t>(lane)];
-      records.push_back(path_count++);
-      records.push_back(size);
-      records.push_back(has_chord ? 1 : 0);
-      records.insert(records.end(), points, points + size);
-      lane_of_path.push_back(static_cast<std::uint16_t>(lane));
+      const int number = path_count++;
+      const int pair_lane = layout.by_hash + offer_lane_of(points, size, layout.by_pair,
+                                                           start_neighbours, start_degree);
+      if (layout.by_hash == 0) {
+        by_lane[static_cast<std::size_t>(pair_lane)].add(number, hash, has_chord, points, size);
+        lane_of_path.push_back(static_cast<std::uint16_t>(pair_lane));
+        return;
+      }
+      // A chorded path's equal is chorded too, and holds it: its lane by
+      // pair finds both.
+      const int owner = has_chord ? pair_lane : equal_sets_lane_of(hash, layout.by_hash);
+      if (!has_chord)
+        by_lane[static_cast<std::size_t>(owner)].add(number, hash, has_chord, points, size);
+      by_lane[static_cast<std::size_t>(pair_lane)].add(number, hash, has_chord, points, size);
+      lane_of_path.push_back(static_cast<std::uint16_t>(owner));
+      pair_lane_of_path.push_back(static_cast<std::uint16_t>(pair_lane));
       return;
     }
     offers.push_back(size);
@@ -81,63 +121,61 @@ struct task_findings {
   void cut() { ++cuts; }
   bool stopping() const { return abandon->load(std::memory_order_relaxed); }
 
-  // Sorts the closed paths out into `lanes` lanes, by the pair of the
-  // start's neighbours on each, and frees them.
-  void sort_out(int lanes);
+  // Sorts the closed paths out into lanes, and frees them.
+  void sort_out(lane_layout lanes);
 };
 
-// A lane of a start point's closed paths: those of some of the pairs of
-// the start's neighbours on them, offered in search order to a collection
-// index of their own. A member that holds an offered cycle, or lies inside
-// it, has the same two neighbours of the start (see cycle_index), so each
-// pair's outcome depends on its own paths alone: lanes can run side by
-// side, each as the search from the start alone would offer its paths.
+// A lane of a start point's closed paths, offered in search order (see
+// lane_layout):
+// - by pair: those of some of the pairs of the start's neighbours on them,
+//   to a collection index of their own. A member that holds an offered
+//   cycle, or lies inside it, has the same two neighbours of the start (see
+//   cycle_index), so each pair's outcome depends on its own paths alone;
+// - by hash, where every path is kept: the chordless paths, to a collection
+//   index, where each meets only its equal;
+// - by pair, beside those by hash: to the chorded holders (chorded_holders).
+// So lanes can run side by side. Each says, for the members it finds
+// replaced, which path replaced them.
 class offer_lane {
  public:
-  offer_lane(const compact_adjacency& graph, int points)
-      : index(graph, points, PRUNE_DEAD_BRANCHES) {
+  enum class kind { whole_pairs, equal_sets, chorded_holders_by_pair };
+
+  offer_lane(const compact_adjacency& graph, int points, kind what)
+      : what(what), index(graph, points, PRUNE_DEAD_BRANCHES), holders(points) {
     index.reset();
   }
 
-  // Offers the closed paths of `records` (each its number among its
-  // task's, size, whether it has a chord, points in path order), in order;
-  // the task's first path is number `first` in search order. `marks` is all
-  // zero, one flag a point, and is left so.
-  void offer_all(const std::vector<int>& records, int first, std::vector<char>& marks) {
-    for (std::size_t at = 0; at < records.size();
-         at += 3 + static_cast<std::size_t>(records[at + 1])) {
-      offer(first + records[at], records.data() + at + 3, records[at + 1], records[at + 2] != 0,
-            marks);
-    }
+  // Offers the closed paths of `records` (numbered among their task's), in
+  // order; the task's first path is number `first` in search order.
+  // `marks` is all zero, one flag a point, and is left so.
+  void offer_all(const path_records& records, int first, std::vector<char>& marks) {
+    records.for_each(
+        [&](int number, std::uint64_t hash, bool has_chord, const int* points, int size) {
+          if (what == kind::chorded_holders_by_pair)
+            holders.offer(first + number, points, size, has_chord,
+                          [&](int member, int by) { claim(member, by); });
+          else
+            offer(first + number, hash, points, size, has_chord, marks);
+        });
   }
 
   // Once every path is offered: the points of the kept cycles that last.
   void finish() {
+    holders.for_each_lasting([&](int number, const cycle_store& sets, setlib::setid cycle) {
+      list_lasting(number, sets, cycle);
+    });
     settled_cycles& settled = index.settled_members();
-    for (std::size_t i = 0; i < outcome.kept.size(); ++i) {
+    for (std::size_t i = 0; i < kept_numbers.size(); ++i) {
       if (!lasts[i]) continue;
       const int slot = slot_of_kept[i];
-      outcome.lasting.push_back(outcome.kept[i]);
       int size = 0;
       if (const int* points = settled.points_of(slot, size)) {
+        outcome.lasting.push_back(kept_numbers[i]);
         outcome.lasting.push_back(size);
         outcome.lasting.push_back(size);
         outcome.lasting.insert(outcome.lasting.end(), points, points + size);
       } else {
-        // As its words where they are fewer than its points.
-        const setlib::setid cycle{slot, store.get_univ_id()};
-        const int count = store.get_set_cardinality(cycle);
-        const std::uint32_t* const words = store.words_of(cycle);
-        const int word_count = store.get_nwords(cycle);
-        outcome.lasting.push_back(count);
-        if (word_count < count) {
-          outcome.lasting.push_back(-word_count);
-          for (int w = 0; w < word_count; ++w)
-            outcome.lasting.push_back(static_cast<int>(words[w]));
-        } else {
-          outcome.lasting.push_back(count);
-          store.for_each_index(cycle, [&](int v) { outcome.lasting.push_back(v); });
-        }
+        list_lasting(kept_numbers[i], store, setlib::setid{slot, store.get_univ_id()});
       }
     }
     // What is left is only what the replay reads.
@@ -146,67 +184,90 @@ class offer_lane {
     std::vector<int>().swap(number_in_slot);
     std::vector<std::size_t>().swap(kept_place_in_slot);
     std::vector<int>().swap(slot_of_kept);
+    std::vector<int>().swap(kept_numbers);
     std::vector<char>().swap(lasts);
   }
 
   // What became of the lane's paths, by their numbers.
   struct outcome_by_number {
-    std::vector<int> kept;  // ascending
-    // The path kept[i] replaced the paths replaced[replaced_from[i] ..
-    // replaced_from[i + 1]).
-    std::vector<int> replaced_from{0};
+    // By pair alone: the paths kept, ascending (in the other lanes every
+    // path is).
+    std::vector<int> kept;
+    // Pairs of numbers: a member, then the path that replaces it; those
+    // paths ascending.
     std::vector<int> replaced;
-    // For each kept path that lasts: its number, its size, then its points
-    // ascending after their count, or its set's words after minus their
-    // count.
+    // For each kept path that lasts here: its number, its size, then its
+    // points ascending after their count, or its set's words after minus
+    // their count.
     std::vector<int> lasting;
   } outcome;
 
  private:
-  static std::uint64_t hash_of(const int* points, int size) {
-    std::uint64_t hash = 0;
-    for (int k = 0; k < size; ++k) hash += mix_point(points[k]);
-    return hash;
+  // Lists a lasting path's set: as its words where they are fewer than its
+  // points.
+  void list_lasting(int number, const cycle_store& sets, setlib::setid cycle) {
+    const int count = sets.get_set_cardinality(cycle);
+    const std::uint32_t* const words = sets.words_of(cycle);
+    const int word_count = sets.get_nwords(cycle);
+    outcome.lasting.push_back(number);
+    outcome.lasting.push_back(count);
+    if (word_count < count) {
+      outcome.lasting.push_back(-word_count);
+      for (int w = 0; w < word_count; ++w) outcome.lasting.push_back(static_cast<int>(words[w]));
+    } else {
+      outcome.lasting.push_back(count);
+      sets.for_each_index(cycle, [&](int v) { outcome.lasting.push_back(v); });
+    }
   }
 
-  void offer(int number, const int* points, int size, bool has_chord, std::vector<char>& marks) {
+  void claim(int member, int by) {
+    outcome.replaced.push_back(member);
+    outcome.replaced.push_back(by);
+  }
+
+  void offer(int number, std::uint64_t hash, const int* points, int size, bool has_chord,
+             std::vector<char>& marks) {
     for (int k = 0; k < size; ++k) marks[points[k]] = 1;
-    const std::uint64_t hash = hash_of(points, size);
     const int slot = index.offer(points, size, hash, has_chord, marks, store);
     for (int k = 0; k < size; ++k) marks[points[k]] = 0;
     if (slot < 0) return;
     for (const int replaced_slot : index.replaced()) {
       const std::size_t replaced = static_cast<std::size_t>(replaced_slot);
-      outcome.replaced.push_back(number_in_slot[replaced]);
+      claim(number_in_slot[replaced], number);
       lasts[kept_place_in_slot[replaced]] = 0;
     }
-    outcome.replaced_from.push_back(static_cast<int>(outcome.replaced.size()));
     if (static_cast<std::size_t>(slot) >= number_in_slot.size()) {
       number_in_slot.resize(static_cast<std::size_t>(slot) + 1, -1);
       kept_place_in_slot.resize(number_in_slot.size(), 0);
     }
     number_in_slot[static_cast<std::size_t>(slot)] = number;
-    kept_place_in_slot[static_cast<std::size_t>(slot)] = outcome.kept.size();
-    outcome.kept.push_back(number);
+    kept_place_in_slot[static_cast<std::size_t>(slot)] = kept_numbers.size();
+    if (what == kind::whole_pairs) outcome.kept.push_back(number);
+    kept_numbers.push_back(number);
     slot_of_kept.push_back(slot);
     lasts.push_back(1);
   }
 
+  const kind what;
   cycle_store store;
   cycle_index index;
+  chorded_holders holders;
   std::vector<int> number_in_slot;              // of the kept path whose set is in each slot
-  std::vector<std::size_t> kept_place_in_slot;  // and where it is in outcome.kept
+  std::vector<std::size_t> kept_place_in_slot;  // and where it is in kept_numbers
   std::vector<int> slot_of_kept;
+  std::vector<int> kept_numbers;
   std::vector<char> lasts;  // of each kept path: not replaced yet
 };
 
-inline void task_findings::sort_out(int lanes) {
+inline void task_findings::sort_out(lane_layout lanes) {
   std::vector<int> found;
   found.swap(offers);
   sort_into(lanes);
   std::vector<char> unused;
-  for (std::size_t at = 0; at < found.size(); at += 2 + static_cast<std::size_t>(found[at]))
-    offer(found.data() + at + 2, found[at], 0, found[at + 1] != 0, unused);
+  for (std::size_t at = 0; at < found.size(); at += 2 + static_cast<std::size_t>(found[at])) {
+    const int* const points = found.data() + at + 2;
+    offer(points, found[at], hash_of_points(points, found[at]), found[at + 1] != 0, unused);
+  }
 }
 
 #endif
