@@ -20,6 +20,7 @@ after it took longer than that.
 
 Usage: bench/peers.py [--build DIR] [--families a,b,...] [--sizes grid=6,7,8]
                       [--timeout 60] [--stop 20] [--rounds 3] [--no-floors]
+                      [--netcycles-args '--threads 8']
 """
 import argparse
 import collections
@@ -181,7 +182,11 @@ def main():
     parser.add_argument("--max-sizes", type=int, default=None, help="at most this many sizes a family")
     parser.add_argument("--no-floors", dest="floors", action="store_false",
                         help="leave out search_floor and the output floor")
+    parser.add_argument("--netcycles-args", default="",
+                        help="options for every netcycles run, such as '--threads 8'")
     args = parser.parse_args()
+    if args.netcycles_args and args.floors:
+        sys.exit("--netcycles-args: the floors run netcycles as it is; add --no-floors")
     orders = args.orders.split(",")
     if not orders or any(o not in ORDERS for o in orders):
         sys.exit("--orders: natural, shuffled or both")
@@ -190,6 +195,7 @@ def main():
     chosen = parse_sizes(args.sizes)
     cap = args.timeout
     netcycles = benchlib.program(args.build, "netcycles", "netcycles")
+    netcycles_command = [netcycles] + args.netcycles_args.split()
     if args.floors:
         floor = benchlib.program(args.build, "bench", "search_floor")
         io_floor = benchlib.program(args.build, "bench", "io_floor")
@@ -217,7 +223,7 @@ def main():
                 with open(net, "w") as f:
                     f.write(families.network_text(networks[order]))
                 o = runs[order] = OrderRun(net, benchlib.run_dir(d, "netcycles", parameters=True))
-                o.first = benchlib.run([netcycles], net, o.dir, cap)
+                o.first = benchlib.run(netcycles_command, net, o.dir, cap)
                 if not o.first.timed_out and o.first.status != 0:
                     sys.exit(f"{family} {size} {order}: netcycles failed with status {o.first.status}")
                 if o.ok:
@@ -244,7 +250,7 @@ def main():
             for order, o in runs.items():
                 if o.ok:
                     runners[f"netcycles {order}"] = \
-                        lambda o=o: benchlib.run([netcycles], o.net, o.dir, cap)
+                        lambda o=o: benchlib.run(netcycles_command, o.net, o.dir, cap)
                 if o.peer is not None:
                     runners[f"networkx {order}"] = lambda o=o: run_peer(o.net, cap)
             j = runs[judged]

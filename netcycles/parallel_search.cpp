@@ -20,12 +20,16 @@ void halt_search_threads() {
   if (running != nullptr) running->halt();
 }
 
-// Twice as many lanes as threads by hash, where every offered path is
-// kept, and as many by pair; otherwise twice as many by pair.
-lane_layout task_scheduler::lanes_for(int threads) {
+// Twice as many lanes by pair as threads, and where every offered path is
+// kept and the start point s has too few pairs of neighbours to fill them
+// twice over, as many by hash besides. A start point of many neighbours
+// has pairs enough, and lanes by hash would double the paths handed on.
+lane_layout task_scheduler::lanes_for(int s) const {
+  const long long degree = graph.end(s) - graph.begin(s);
   lane_layout layout;
-  layout.by_hash = PRUNE_DEAD_BRANCHES ? threads * 2 : 0;
-  layout.by_pair = threads * 2;
+  layout.by_pair = thread_count * 2;
+  if (PRUNE_DEAD_BRANCHES && degree * (degree - 1) / 2 < 2 * layout.by_pair)
+    layout.by_hash = layout.by_pair;
   return layout;
 }
 
@@ -38,8 +42,6 @@ task_scheduler::task_scheduler(const compact_adjacency& graph, int n, std::vecto
       // Enough start points ahead that the threads find work while a
       // large one is still being replayed.
       window(static_cast<std::size_t>(threads) * 16 + 16),
-      layout(lanes_for(threads)),
-      lane_count(layout.count()),
       splitter(new fast_cycle_search(graph, n)),
       works(this->starts.size()) {}
 
@@ -74,17 +76,18 @@ void task_scheduler::split_ahead(std::size_t i) {
       findings.start_degree = static_cast<int>(graph.end(next->s) - graph.begin(next->s));
     }
     next->task_done.assign(next->findings.size(), 0);
-    next->layout = layout;
-    next->lanes.resize(static_cast<std::size_t>(lane_count));
-    next->lane_waiting.resize(static_cast<std::size_t>(lane_count));
-    next->lane_busy.assign(static_cast<std::size_t>(lane_count), 0);
-    next->lane_done.assign(static_cast<std::size_t>(lane_count), 0);
+    next->layout = lanes_for(next->s);
+    const std::size_t lane_count = static_cast<std::size_t>(next->layout.count());
+    next->lanes.resize(lane_count);
+    next->lane_waiting.resize(lane_count);
+    next->lane_busy.assign(lane_count, 0);
+    next->lane_done.assign(lane_count, 0);
     if (source != nullptr) {
       source->fill(next->s, next->findings);
       next->filled = true;
-      for (task_findings& findings : next->findings) sort_out(findings);
+      for (task_findings& findings : next->findings) sort_out(findings, next->layout);
     } else {
-      for (task_findings& findings : next->findings) findings.sort_into(layout);
+      for (task_findings& findings : next->findings) findings.sort_into(next->layout);
     }
     start_point_work* const added = next.get();
     {
@@ -171,7 +174,7 @@ bool task_scheduler::task_ready() const {
 }
 
 // Sorts the task's closed paths out by lane, counted as held.
-void task_scheduler::sort_out(task_findings& findings) {
+void task_scheduler::sort_out(task_findings& findings, lane_layout layout) {
   if (findings.by_lane.empty()) findings.sort_out(layout);
   long long size = 0;
   for (const path_records& lane : findings.by_lane) size += static_cast<long long>(lane.words());
@@ -193,7 +196,7 @@ void task_scheduler::task_done(start_point_work& work, int task) {
     // Once every path is handed on, every lane runs once more, to list its
     // lasting cycles.
     const bool all_handed_on = work.handed_on == work.tasks();
-    for (int l = 0; l < lane_count; ++l) {
+    for (int l = 0; l < work.layout.count(); ++l) {
       const std::size_t lane = static_cast<std::size_t>(l);
       if (work.lane_busy[lane] || !work.lanes[lane] || work.lane_done[lane]) continue;
       if (work.lane_waiting[lane].empty() && !all_handed_on) continue;
@@ -220,6 +223,7 @@ void task_scheduler::hand_on(start_point_work& work, task_findings& findings) {
     if (findings.by_lane[lane].empty()) continue;
     if (!work.lanes[lane]) {
       const int l = static_cast<int>(lane);
+      const lane_layout& layout = work.layout;
       const offer_lane::kind what = layout.by_hash == 0 ? offer_lane::kind::whole_pairs
                                     : l < layout.by_hash
                                         ? offer_lane::kind::equal_sets
@@ -346,7 +350,7 @@ void task_scheduler::search_tasks() {
     const std::size_t k = static_cast<std::size_t>(task);
     if (!search->follow_task(work->s, work->prefixes.prefix(k), work->prefixes.length(k), findings))
       return;
-    sort_out(findings);
+    sort_out(findings, work->layout);
     task_done(*work, task);
   }
 }

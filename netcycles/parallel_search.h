@@ -96,7 +96,7 @@ class task_scheduler : public side_job_runner {
   bool task_ready() const;
   void work(int worker);
   void search_tasks();
-  void sort_out(task_findings& findings);
+  void sort_out(task_findings& findings, lane_layout layout);
   void task_done(start_point_work& work, int task);
   void hand_on(start_point_work& work, task_findings& findings);
   void offer_lane_paths(start_point_work& work, int lane, std::vector<char>& marks);
@@ -108,9 +108,7 @@ class task_scheduler : public side_job_runner {
   const std::vector<int> starts;
   const int thread_count;
   const std::size_t window;  // start points split ahead of the one replayed
-  static lane_layout lanes_for(int threads);
-  const lane_layout layout;  // of a start point's lanes
-  const int lane_count;
+  lane_layout lanes_for(int s) const;
   std::unique_ptr<fast_cycle_search> splitter;
   findings_source* source = nullptr;
   std::vector<std::unique_ptr<start_point_work>> works;

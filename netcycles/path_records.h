@@ -1,9 +1,10 @@
 // Closed paths on their way from a task to a lane: records of ints in
-// blocks of a fixed size. A growing vector would copy them again at every
+// blocks of at most 64 KiB. A growing vector would copy them again at every
 // doubling and, once large, take fresh pages from the system each time.
 #ifndef NETCYCLES_PATH_RECORDS_H
 #define NETCYCLES_PATH_RECORDS_H
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -16,8 +17,11 @@ class path_records {
   void add(int number, std::uint64_t hash, bool has_chord, const int* points, int size) {
     const std::size_t need = kHead + static_cast<std::size_t>(size);
     if (blocks.empty() || blocks.back().used + need > blocks.back().capacity) {
-      // A path longer than a block has a block of its own.
-      const std::size_t capacity = need > kBlockWords ? need : kBlockWords;
+      // Small at first, as most lanes of a task get few paths, then twice
+      // as large each time up to the block size; a path longer than that
+      // has a block of its own.
+      const std::size_t grown = blocks.empty() ? kFirstBlockWords : 2 * blocks.back().capacity;
+      const std::size_t capacity = std::max(need, std::min(grown, kBlockWords));
       blocks.push_back(block{std::unique_ptr<int[]>(new int[capacity]), capacity, 0});
     }
     block& last = blocks.back();
@@ -58,6 +62,7 @@ class path_records {
   static constexpr std::size_t kHead = 5;
   // 64 KiB: below the size from which the allocator maps fresh pages.
   static constexpr std::size_t kBlockWords = std::size_t{1} << 14;
+  static constexpr std::size_t kFirstBlockWords = 64;
 
   struct block {
     std::unique_ptr<int[]> words;

@@ -48,16 +48,17 @@ inline int equal_sets_lane_of(std::uint64_t hash, int lanes) {
 }
 
 // How a start point's closed paths are shared out among lanes.
-// - Without chords in scan order, by pair alone: a lane then finds every
-//   outcome of its paths (`by_pair` lanes, all of them).
-// - With them, every offered path is kept; a chordless member is replaced
-//   by its equal alone, a chorded one by its first later path that it holds
-//   (its equal among them). So each chordless path goes to a lane by its
-//   hash, which finds equal sets (the first `by_hash` lanes), and every
-//   path to one by its pair, which keeps the chorded ones and finds what
-//   replaces them (the `by_pair` lanes after those). A start point of few
-//   neighbours has few pairs, and most paths are chordless: the hash splits
-//   their work as finely as there are lanes.
+// - By pair alone (`by_pair` lanes, all of them): a lane then finds every
+//   outcome of its paths.
+// - With chords in scan order, every offered path is kept; a chordless
+//   member is replaced by its equal alone, a chorded one by its first
+//   later path that it holds (its equal among them). So each chordless
+//   path goes to a lane by its hash, which finds equal sets (the first
+//   `by_hash` lanes), and every path to one by its pair, which keeps the
+//   chorded ones and finds what replaces them (the `by_pair` lanes after
+//   those). A start point of few neighbours has few pairs, and most paths
+//   are chordless: the hash splits their work as finely as there are lanes
+//   (task_scheduler::lanes_for).
 struct lane_layout {
   int by_hash = 0;
   int by_pair = 1;
