@@ -142,9 +142,17 @@ class fast_cycle_search {
   template <class Findings>
   bool follow_task(int s, const int* prefix, int length, Findings& findings) {
     prepare_for(s);
-    for (int k = 0; k < length; ++k) path.push(prefix[k], k + 1);
+    for (int k = 0; k < length - 1; ++k) path.push(prefix[k], k + 1);
+    // A task may begin where follow() begins dropping every closing (see
+    // split_below); follow() enters a task's last point as it would any
+    // other, save for the second one.
+    path.settle();
+    const bool dropping =
+        PRUNE_DEAD_BRANCHES && LIMIT_LINES && length >= 3 &&
+        pruner.closes_only_larger(prefix[length - 1], length - 1);
+    path.push(prefix[length - 1], length);
     if (!LIMIT_LINES) pruner.restart_rate();
-    const bool whole = follow(s, length, 0, findings);
+    const bool whole = follow(s, length, 0, findings, dropping ? length : 0);
     for (int k = length - 1; k >= 1; --k) path.pop(k);
     return whole;
   }
@@ -175,7 +183,7 @@ class fast_cycle_search {
 
  private:
   static constexpr int kDeepestSplit = 8;
-  static constexpr std::size_t kTasksWanted = 32;
+  static constexpr std::size_t kTasksWanted = 128;
 
   // Every task the first 2 or 3 points of its paths.
   void split_evenly(int s, int depth, task_prefixes& tasks, long long& cuts) {
@@ -219,24 +227,27 @@ class fast_cycle_search {
   // closes a cycle, or whose next point would pass the limit, is a task
   // of its own: what follow() finds there belongs in the task's findings.
   // So is a path from which follow() would begin dropping every closing
-  // (closes_only_larger): a task starts with no closing dropped.
-  // (Without a ring-size bound no path is cut before the limit.) The depth
-  // counts the start and the path's points with more than two links
-  // (`reached` of them so far).
+  // A branch from which follow() drops every closing (closes_only_larger)
+  // is a task of its own, which follow_task begins dropping; only limit
+  // lines can come of it, and it is left out where none can. (Without a
+  // ring-size bound no path is cut before the limit.) The depth counts the
+  // start and the path's points with more than two links (`reached` of
+  // them so far).
   void split_below(int s, int k, int depth, int reached, task_prefixes& tasks) {
     const int last = path.at(k);
-    bool alone = reached >= depth || (k >= 3 && path.next_to_start(last)) || k + 1 > PATH_LIMIT;
-    if (PRUNE_DEAD_BRANCHES && !alone) {
-      path.settle();
-      for_each_entered(s, k, [&](int x) { alone = alone || pruner.closes_only_larger(x, k); });
-    }
-    if (alone) {
+    if (reached >= depth || (k >= 3 && path.next_to_start(last)) || k + 1 > PATH_LIMIT) {
       tasks.add(path.points(), k);
       return;
     }
+    path.settle();
     for_each_entered(s, k, [&](int x) {
+      const bool dropping = PRUNE_DEAD_BRANCHES && pruner.closes_only_larger(x, k);
+      if (dropping && pruner.limit_free(x, k)) return;
       path.push(x, k + 1);
-      split_below(s, k + 1, depth, reached + branches(x), tasks);
+      if (dropping)
+        tasks.add(path.points(), k + 1);
+      else
+        split_below(s, k + 1, depth, reached + branches(x), tasks);
       path.pop(k + 1);
     });
   }
@@ -280,9 +291,9 @@ class fast_cycle_search {
   // (0: none) nothing is pruned, and a branch that reaches it starts as a
   // task of its own. Returns false when findings.stopping() said so.
   template <class Findings>
-  bool follow(int s, int from, int boundary, Findings& findings) {
-    // The depth from which every closing is dropped, 0 while none is known.
-    int dropping_from = 0;
+  bool follow(int s, int from, int boundary, Findings& findings, int dropping_from = 0) {
+    // dropping_from: the depth from which every closing is dropped, 0
+    // while none is known.
     int depth = from;
     while (depth >= from) {
       if (findings.stopping()) {
