@@ -147,9 +147,8 @@ class fast_cycle_search {
     // split_below); follow() enters a task's last point as it would any
     // other, save for the second one.
     path.settle();
-    const bool dropping =
-        PRUNE_DEAD_BRANCHES && LIMIT_LINES && length >= 3 &&
-        pruner.closes_only_larger(prefix[length - 1], length - 1);
+    const bool dropping = PRUNE_DEAD_BRANCHES && LIMIT_LINES && length >= 3 &&
+                          pruner.closes_only_larger(prefix[length - 1], length - 1);
     path.push(prefix[length - 1], length);
     if (!LIMIT_LINES) pruner.restart_rate();
     const bool whole = follow(s, length, 0, findings, dropping ? length : 0);
