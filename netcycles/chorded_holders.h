@@ -8,8 +8,10 @@
 #ifndef NETCYCLES_CHORDED_HOLDERS_H
 #define NETCYCLES_CHORDED_HOLDERS_H
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "netcycles/cycle_store.h"
@@ -55,13 +57,16 @@ class chorded_holders {
   }
 
   // Calls visit(number, store, set) for each chorded path that no later
-  // path replaced.
+  // path replaced, in the order offered.
   template <class Visit>
   void for_each_lasting(Visit visit) const {
+    std::vector<std::pair<int, int>> lasting;  // number, slot
     for (std::size_t slot = 0; slot < number_of_slot.size(); ++slot)
       if (number_of_slot[slot] >= 0)
-        visit(number_of_slot[slot], store,
-              setlib::setid{static_cast<int>(slot), store.get_univ_id()});
+        lasting.emplace_back(number_of_slot[slot], static_cast<int>(slot));
+    std::sort(lasting.begin(), lasting.end());
+    for (const auto& [number, slot] : lasting)
+      visit(number, store, setlib::setid{slot, store.get_univ_id()});
   }
 
  private:

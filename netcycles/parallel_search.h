@@ -168,6 +168,19 @@ void replay_start_point(const start_point_work& work, setlib::setmanager<T>& man
   std::vector<std::size_t> next_kept(work.lanes.size(), 0);
   std::vector<std::size_t> next_said(work.lanes.size(), 0);
   std::vector<int> gone;
+  std::vector<std::size_t> next_lasting(work.lanes.size(), 0);
+  std::vector<start_point_census::listed_cycle> lasting;
+  // The cycle of `path`, in `slot`, where it lasts: the lane that kept it
+  // lists its lasting paths in search order.
+  const auto list_if_lasting = [&](std::size_t l, int path, int slot) {
+    const std::vector<int>& found = work.lanes[l]->outcome.lasting;
+    std::size_t& at = next_lasting[l];
+    if (at == found.size() || found[at] != path) return;
+    start_point_census::listed_cycle cycle{slot, found[at + 1], found.data() + at + 3, 0};
+    if (found[at + 2] < 0) cycle.word_count = -found[at + 2];
+    lasting.push_back(cycle);
+    at += 3 + static_cast<std::size_t>(std::abs(found[at + 2]));
+  };
   // The members that `path` replaces, of those a lane found.
   const auto take_replaced = [&](std::size_t l, int path) {
     const std::vector<int>& said = work.lanes[l]->outcome.replaced;
@@ -185,6 +198,7 @@ void replay_start_point(const start_point_work& work, setlib::setmanager<T>& man
       ++next_kept[l];
     }
     slot_of_path[p] = slots.create();
+    list_if_lasting(l, path, slot_of_path[p]);
     gone.clear();
     take_replaced(l, path);
     if (every_path_kept && work.pair_lane_of_path[p] != l)
@@ -192,19 +206,6 @@ void replay_start_point(const start_point_work& work, setlib::setmanager<T>& man
     // The members that a cycle replaces go in ascending slot.
     std::sort(gone.begin(), gone.end());
     for (const int slot : gone) slots.destroy(slot);
-  }
-  std::vector<start_point_census::listed_cycle> lasting;
-  for (const std::unique_ptr<offer_lane>& lane : work.lanes) {
-    if (!lane) continue;
-    const std::vector<int>& found = lane->outcome.lasting;
-    for (std::size_t at = 0; at < found.size();
-         at += 3 + static_cast<std::size_t>(std::abs(found[at + 2]))) {
-      const std::size_t path = static_cast<std::size_t>(found[at]);
-      start_point_census::listed_cycle cycle{slot_of_path[path], found[at + 1],
-                                             found.data() + at + 3, 0};
-      if (found[at + 2] < 0) cycle.word_count = -found[at + 2];
-      lasting.push_back(cycle);
-    }
   }
   census.take_listed(s, lasting, &helpers);
   manager.add_index_to_set(s, PROCESSED_NODES);

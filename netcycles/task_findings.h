@@ -197,9 +197,9 @@ class offer_lane {
     // Pairs of numbers: a member, then the path that replaces it; those
     // paths ascending.
     std::vector<int> replaced;
-    // For each kept path that lasts here: its number, its size, then its
-    // points ascending after their count, or its set's words after minus
-    // their count.
+    // For each kept path that lasts here, in the order offered: its
+    // number, its size, then its points ascending after their count, or
+    // its set's words after minus their count.
     std::vector<int> lasting;
   } outcome;
 
