@@ -144,8 +144,8 @@ class fast_cycle_search {
     prepare_for(s);
     for (int k = 0; k < length - 1; ++k) path.push(prefix[k], k + 1);
     // A task may begin where follow() begins dropping every closing (see
-    // split_below); follow() enters a task's last point as it would any
-    // other, save for the second one.
+    // split_below): its last point is tested as follow() tests a point that
+    // it enters, which the second point of a path never is.
     path.settle();
     const bool dropping = PRUNE_DEAD_BRANCHES && LIMIT_LINES && length >= 3 &&
                           pruner.closes_only_larger(prefix[length - 1], length - 1);
@@ -225,7 +225,6 @@ class fast_cycle_search {
   // `depth` points, as follow() would enter them. A path whose last point
   // closes a cycle, or whose next point would pass the limit, is a task
   // of its own: what follow() finds there belongs in the task's findings.
-  // So is a path from which follow() would begin dropping every closing
   // A branch from which follow() drops every closing (closes_only_larger)
   // is a task of its own, which follow_task begins dropping; only limit
   // lines can come of it, and it is left out where none can. (Without a

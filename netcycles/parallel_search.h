@@ -55,7 +55,7 @@ struct start_point_work {
   int paths = 0;      // closed paths handed on, numbered in search order
   lane_layout layout;
   std::vector<std::uint16_t> lane_of_path;       // of each path handed on: the lane that keeps it
-  std::vector<std::uint16_t> pair_lane_of_path;  // and its lane by pair, where not that one
+  std::vector<std::uint16_t> pair_lane_of_path;  // and its lane by pair, where lanes go by hash too
   std::vector<std::unique_ptr<offer_lane>> lanes;
   // Of each lane, the paths handed on and not yet offered: a task's paths
   // of the lane and the number of the task's first path.
