@@ -99,18 +99,15 @@ struct task_findings {
       const int number = path_count++;
       const int pair_lane = layout.by_hash + offer_lane_of(points, size, layout.by_pair,
                                                            start_neighbours, start_degree);
-      if (layout.by_hash == 0) {
-        by_lane[static_cast<std::size_t>(pair_lane)].add(number, hash, has_chord, points, size);
-        lane_of_path.push_back(static_cast<std::uint16_t>(pair_lane));
-        return;
-      }
       // A chorded path's equal is chorded too, and holds it: its lane by
       // pair finds both.
-      const int owner = has_chord ? pair_lane : equal_sets_lane_of(hash, layout.by_hash);
-      if (!has_chord)
-        by_lane[static_cast<std::size_t>(owner)].add(number, hash, has_chord, points, size);
-      by_lane[static_cast<std::size_t>(pair_lane)].add(number, hash, has_chord, points, size);
+      const bool hashed = layout.by_hash > 0 && !has_chord;
+      const int owner = hashed ? equal_sets_lane_of(hash, layout.by_hash) : pair_lane;
+      by_lane[static_cast<std::size_t>(owner)].add(number, hash, has_chord, points, size);
       lane_of_path.push_back(static_cast<std::uint16_t>(owner));
+      if (layout.by_hash == 0) return;
+      if (hashed)
+        by_lane[static_cast<std::size_t>(pair_lane)].add(number, hash, has_chord, points, size);
       pair_lane_of_path.push_back(static_cast<std::uint16_t>(pair_lane));
       return;
     }
@@ -185,6 +182,8 @@ class offer_lane {
     std::vector<int>().swap(number_in_slot);
     std::vector<std::size_t>().swap(kept_place_in_slot);
     std::vector<int>().swap(slot_of_kept);
+    // By pair alone, the replay reads which paths were kept.
+    if (what == kind::whole_pairs) outcome.kept.swap(kept_numbers);
     std::vector<int>().swap(kept_numbers);
     std::vector<char>().swap(lasts);
   }
@@ -243,7 +242,6 @@ class offer_lane {
     }
     number_in_slot[static_cast<std::size_t>(slot)] = number;
     kept_place_in_slot[static_cast<std::size_t>(slot)] = kept_numbers.size();
-    if (what == kind::whole_pairs) outcome.kept.push_back(number);
     kept_numbers.push_back(number);
     slot_of_kept.push_back(slot);
     lasts.push_back(1);
