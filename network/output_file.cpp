@@ -1,6 +1,7 @@
 #include "network/output_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +17,28 @@ namespace {
 
 // Large enough that a write of it costs little beside copying the bytes.
 const std::size_t kBlockSize = 1 << 16;
+
+// Creates or empties the file. On ext4 a regular file emptied by
+// truncation is written back in full when its descriptor closes (a guard
+// for programs that replace files that way); run again in the same
+// directory, that cost more than writing hundreds of megabytes of TRACE.
+// So a second open of the file, once it is empty, takes over the
+// descriptor, and the first one's close spends that write-back on nothing.
+// Should the path name another file by then, the first open stays.
+int open_emptied(const char* path) {
+  const int descriptor = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  struct stat emptied;
+  if (descriptor < 0 || ::fstat(descriptor, &emptied) != 0 || !S_ISREG(emptied.st_mode))
+    return descriptor;
+  const int again = ::open(path, O_WRONLY | O_CLOEXEC);
+  if (again < 0) return descriptor;
+  struct stat reopened;
+  if (::fstat(again, &reopened) == 0 && reopened.st_dev == emptied.st_dev &&
+      reopened.st_ino == emptied.st_ino)
+    ::dup3(again, descriptor, O_CLOEXEC);
+  ::close(again);
+  return descriptor;
+}
 
 }  // namespace
 
@@ -173,7 +196,7 @@ output_file::output_file() : std::ostream(nullptr) {
 
 void output_file::open(const std::string& path) {
   name = path;
-  const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  const int descriptor = open_emptied(path.c_str());
   if (descriptor < 0) {
     open_errno = errno;
   } else {
