@@ -126,7 +126,7 @@ class census_lines {
   // a spool that TRACE gets whole later is not.
   template <class T>
   census_lines(setlib::setmanager<T>& manager, std::ostream& measurement_lines)
-      : measurements(measurement_lines),
+      : measurements(&measurement_lines),
         flush_measurements(&measurement_lines == &trace),
         texts(new census_texts(manager)),
         own(*texts) {}
@@ -144,6 +144,12 @@ class census_lines {
     });
   }
 
+  // The measurement lines go to `out` from here on.
+  void measure_into(std::ostream& out) {
+    measurements = &out;
+    flush_measurements = &out == &trace;
+  }
+
   // A formatter for another thread, whose lines write_formatted writes.
   std::unique_ptr<census_formatter> formatter() const {
     return std::unique_ptr<census_formatter>(new census_formatter(*texts));
@@ -154,9 +160,9 @@ class census_lines {
   // lines is as good as one after each: the output buffers write lines
   // whole, and one by one where they must.
   void write_formatted(const std::string& measurement_text, const std::string& length_text) {
-    measurements.write(measurement_text.data(),
-                       static_cast<std::streamsize>(measurement_text.size()));
-    if (flush_measurements) measurements.flush();
+    measurements->write(measurement_text.data(),
+                        static_cast<std::streamsize>(measurement_text.size()));
+    if (flush_measurements) measurements->flush();
     write_flushed_line(lengths, length_text);
   }
 
@@ -166,11 +172,11 @@ class census_lines {
     line.clear();
     const std::string& length = own.format(links, for_each_point, line);
     if (flush_measurements) {
-      write_flushed_part(measurements, line, 0, own.first_line_end);
-      write_flushed_part(measurements, line, own.first_line_end, own.second_line_end);
-      write_flushed_part(measurements, line, own.second_line_end, line.size());
+      write_flushed_part(*measurements, line, 0, own.first_line_end);
+      write_flushed_part(*measurements, line, own.first_line_end, own.second_line_end);
+      write_flushed_part(*measurements, line, own.second_line_end, line.size());
     } else {
-      measurements.write(line.data(), static_cast<std::streamsize>(line.size()));
+      measurements->write(line.data(), static_cast<std::streamsize>(line.size()));
     }
     write_flushed_line(lengths, length);
     return length;
@@ -182,8 +188,8 @@ class census_lines {
     out.flush();
   }
 
-  std::ostream& measurements;
-  const bool flush_measurements;
+  std::ostream* measurements;
+  bool flush_measurements;
   std::unique_ptr<const census_texts> texts;
   census_formatter own;
   std::string line;

@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "netcycles/census_lines.h"
@@ -29,16 +31,22 @@ struct search_progress {
 };
 extern search_progress PROGRESS;
 
+// The lines that a start point's search begins with.
 template <class T>
-void write_begin_lines(int s, setlib::setmanager<T>& manager) {
-  // Between start points every line is whole.
-  stop_if_requested();
+void write_begin_lines_without_stop(int s, setlib::setmanager<T>& manager) {
   trace << "BEGIN cycle from ";
   print_point(trace, s, manager);
   trace << std::endl;
   std::cout << "BEGIN cycle from ";
   print_point(std::cout, s, manager);
   std::cout << std::endl;
+}
+
+template <class T>
+void write_begin_lines(int s, setlib::setmanager<T>& manager) {
+  // Between start points every line is whole.
+  stop_if_requested();
+  write_begin_lines_without_stop(s, manager);
 }
 
 // The census of each start point, taken as soon as its search ends: no
@@ -113,6 +121,12 @@ class start_point_census {
 
   // The largest cycle measured so far, 0 before any.
   int largest() const { return largest_size; }
+
+  // The measurement lines go to `out` from here on.
+  void measure_into(std::ostream& out) { lines.measure_into(out); }
+  // Work of the main thread's between the batches of a census on threads,
+  // which may be long; none when empty.
+  void between_batches(std::function<void()> work) { batch_work = std::move(work); }
 
  private:
   // Sorts cycles by slot. Their slots differ, and they mostly fill the
@@ -206,6 +220,7 @@ class start_point_census {
         }
         batch& done = window[next % slots];
         helpers.complete(*done.job);
+        if (batch_work) batch_work();
         lines.write_formatted(done.measurement_text, done.length_text);
         for (std::size_t k = done.from; k < done.to; ++k) {
           if (cycles[k].size > largest_size) largest_size = cycles[k].size;
@@ -223,6 +238,7 @@ class start_point_census {
   int* length;
   census_lines lines;
   std::vector<std::unique_ptr<census_formatter>> formatters;
+  std::function<void()> batch_work;
   std::vector<int> listed_points;
   int largest_size = 0;
 };

@@ -28,7 +28,8 @@ int chordless_cycles_fast(setlib::setid points, int* length, std::ostream& measu
   manager.for_each_index(points, [&](int s) { starts.push_back(s); });
   start_point_census census(length, measurement_lines, manager);
   if ((SEARCH_THREADS > 1 || FINDINGS_SOURCE != nullptr) &&
-      chordless_cycles_parallel(graph, starts, SEARCH_THREADS, census, manager, FINDINGS_SOURCE))
+      chordless_cycles_parallel(graph, starts, SEARCH_THREADS, census, manager, FINDINGS_SOURCE,
+                                dynamic_cast<spool_file*>(&measurement_lines)))
     return census.largest();
   // Large arrays: kept off the stack.
   const std::unique_ptr<fast_cycle_search> search(new fast_cycle_search(graph, n));

@@ -354,3 +354,15 @@ void task_scheduler::search_tasks() {
     task_done(*work, task);
   }
 }
+
+const start_point_work* task_scheduler::searched(std::size_t i) {
+  start_point_work* work = nullptr;
+  {
+    const std::lock_guard<std::mutex> hold(lock);
+    if (i >= split_count) return nullptr;
+    work = works[i].get();
+  }
+  if (work->filled) return work;
+  const std::lock_guard<std::mutex> hold(work->guard);
+  return work->handed_on == work->tasks() ? work : nullptr;
+}

@@ -6,7 +6,8 @@
 // outcome in ascending order: hands out and takes back its set slots in
 // the order the search alone would have had the set manager do it, so that
 // every slot, and with it the census order, is as in a run on one thread,
-// writes its search lines and takes its census.
+// and takes its census. Its search lines are written as soon as its tasks
+// are searched, which may be well before.
 #ifndef NETCYCLES_PARALLEL_SEARCH_H
 #define NETCYCLES_PARALLEL_SEARCH_H
 
@@ -33,6 +34,8 @@
 #include "netcycles/slot_hand_out.h"
 #include "netcycles/task_findings.h"
 #include "network/points.h"
+#include "network/spool_file.h"
+#include "network/streams.h"
 #include "setlib/setmanager.h"
 
 // One start point's share of a split run. Its tasks' closed paths go to
@@ -79,6 +82,9 @@ class task_scheduler : public side_job_runner {
   // it waits, the main thread checks for a stop and writes what is due.
   // Throws std::bad_alloc when a thread ran out of memory.
   start_point_work& outcome_of(std::size_t i);
+  // The work of the i-th start point if its every task is searched, so
+  // that its search lines are known, else null. Not for a released one.
+  const start_point_work* searched(std::size_t i);
   // Frees the i-th start point's work, replayed.
   void release(std::size_t i);
   // Stops every thread at its next step and waits for it.
@@ -144,9 +150,51 @@ class task_scheduler : public side_job_runner {
 // out-of-memory report writes what the files hold.
 void halt_search_threads();
 
+// Writes the search lines of each start point as soon as its tasks are
+// searched, ahead of the replay. Once every start point's are written,
+// nothing can come before the census lines in TRACE any more: the spool
+// goes onto TRACE then, and the census writes there itself from then on,
+// which spares the run copying the spool at its end.
+template <class T>
+class search_lines_ahead {
+ public:
+  search_lines_ahead(task_scheduler& scheduler, std::size_t start_points,
+                     setlib::setmanager<T>& manager, spool_file* spool, start_point_census& census)
+      : scheduler(scheduler),
+        start_points(start_points),
+        manager(manager),
+        spool(spool),
+        census(census) {}
+
+  // Writes those that are known, in order; on the main thread.
+  void catch_up() {
+    for (; written < start_points; ++written) {
+      const start_point_work* work = scheduler.searched(written);
+      if (work == nullptr) return;
+      write_begin_lines_without_stop(work->s, manager);
+      for (const task_findings& task : work->findings)
+        task.limits.for_each_path(
+            [&](const std::vector<int>& points) { write_limit_lines(points, manager); });
+    }
+    if (spool != nullptr) {
+      spool->append_to(trace);
+      census.measure_into(trace);
+      spool = nullptr;
+    }
+  }
+
+ private:
+  task_scheduler& scheduler;
+  const std::size_t start_points;
+  setlib::setmanager<T>& manager;
+  spool_file* spool;  // until it has gone onto TRACE
+  start_point_census& census;
+  std::size_t written = 0;
+};
+
 // Hands out the start point's set slots as its search alone would have
-// had the set manager hand them out, writes its search lines and takes
-// its census in the order of those slots.
+// had the set manager hand them out, and takes its census in the order of
+// those slots.
 template <class T>
 void replay_start_point(const start_point_work& work, setlib::setmanager<T>& manager,
                         slot_hand_out& slots, start_point_census& census,
@@ -154,13 +202,8 @@ void replay_start_point(const start_point_work& work, setlib::setmanager<T>& man
   const int s = work.s;
   CYCLE_LENGTH = 1;
   slots.create();  // the path set's, which stays
-  write_begin_lines(s, manager);
   PATHS_CUT += work.cuts;
-  for (const task_findings& task : work.findings) {
-    PATHS_CUT += task.cuts;
-    task.limits.for_each_path(
-        [&](const std::vector<int>& points) { write_limit_lines(points, manager); });
-  }
+  for (const task_findings& task : work.findings) PATHS_CUT += task.cuts;
   // The kept paths in search order, from the lanes' kept paths, each lane's
   // in search order already; every path where lanes go by hash.
   const bool every_path_kept = work.layout.by_hash > 0;
@@ -217,15 +260,27 @@ void replay_start_point(const start_point_work& work, setlib::setmanager<T>& man
 template <class T>
 bool chordless_cycles_parallel(const compact_adjacency& graph, const std::vector<int>& starts,
                                int threads, start_point_census& census,
-                               setlib::setmanager<T>& manager, findings_source* source = nullptr) {
+                               setlib::setmanager<T>& manager, findings_source* source = nullptr,
+                               spool_file* spool = nullptr) {
   task_scheduler scheduler(graph, manager.get_universe_size(), starts, threads);
   scheduler.take_findings_from(source);
   if (scheduler.start() == 0) return false;
+  search_lines_ahead<T> ahead(scheduler, starts.size(), manager, spool, census);
+  census.between_batches([&ahead] { ahead.catch_up(); });
+  // Not left behind when a stop or a failure ends the search early.
+  struct no_more_batch_work {
+    start_point_census& census;
+    ~no_more_batch_work() { census.between_batches(nullptr); }
+  } until_done{census};
   // No set is made in the manager from here on: the search's sets are only
   // their slots.
   slot_hand_out slots(manager);
   for (std::size_t i = 0; i < starts.size(); ++i) {
-    replay_start_point(scheduler.outcome_of(i), manager, slots, census, scheduler);
+    const start_point_work& work = scheduler.outcome_of(i);
+    // Between start points every line is whole.
+    stop_if_requested();
+    ahead.catch_up();
+    replay_start_point(work, manager, slots, census, scheduler);
     scheduler.release(i);
   }
   scheduler.halt();

@@ -123,14 +123,17 @@ def reading_a_slow_pipe(netreduce, signal_number):
 COPIES, SIDE = 20, 7
 
 
-def searching(netcycles, signal_number, table_and_summary=False, threads=None):
+def searching(netcycles, signal_number, table_and_summary=False, threads=None, merged=False):
     """Stopped during the search, once the first start point's lengths are
     in CYCLE_LENGTHS: the files hold exactly the start points measured, and
     so do the table and the summary when they are asked for. On threads,
-    CYCLE_LENGTHS must also hold just what those start points write on one."""
+    CYCLE_LENGTHS must also hold just what those start points write on one.
+    Merged: the census of a part file of the grid, whose search lines are
+    all known at once, so that the census lines go straight to TRACE."""
     failures = []
     options = ["--cycles", "t.csv", "--summary", "s.json"] if table_and_summary else []
-    network, points = (grid(8), 64) if threads is None else (grid_copies(SIDE, COPIES), COPIES * SIDE * SIDE)
+    copies = threads is not None and not merged
+    network, points = (grid_copies(SIDE, COPIES), COPIES * SIDE * SIDE) if copies else (grid(8), 64)
     if threads is not None:
         options += ["--threads", str(threads)]
     with tempfile.TemporaryDirectory() as cwd:
@@ -138,6 +141,11 @@ def searching(netcycles, signal_number, table_and_summary=False, threads=None):
             f.write(PARAMETERS)
         with open(os.path.join(cwd, "network"), "w") as f:
             f.write(network)
+        if merged:
+            os.mkdir(os.path.join(cwd, "parts"))
+            subprocess.run([netcycles, "--part", "1/1", "--threads", "4", "-C", "parts", "network"], cwd=cwd,
+                           check=True, stdout=subprocess.DEVNULL, timeout=120)
+            options += ["--merge", "parts"]
         lengths_path = os.path.join(cwd, "CYCLE_LENGTHS")
         proc = subprocess.Popen([netcycles, "network", *options], cwd=cwd, stdout=subprocess.PIPE,
                                 stderr=subprocess.PIPE)
@@ -181,10 +189,19 @@ def searching(netcycles, signal_number, table_and_summary=False, threads=None):
             failures.append("the partial distribution does not count the cycles kept")
     if not all(ends_in_whole_lines(data) for data in (trace, lengths, out)):
         failures.append("a file ends in the middle of a line")
+    lines = trace.splitlines()
+    begins = [k for k, line in enumerate(lines) if line.startswith(b"BEGIN cycle from ")]
+    measures = [k for k, line in enumerate(lines) if b" links, " in line]
+    if begins and measures and begins[-1] > measures[0]:
+        failures.append("a search line follows a measurement line in TRACE")
     if threads is not None:
-        each = lengths_of_each_start(netcycles, grid_copies(SIDE, 1))
-        whole = [line for name in names_in_order(network)[:starts]
-                 for line in each.get(name.rsplit("_", 1)[0] + "_0", [])]
+        if copies:
+            each = lengths_of_each_start(netcycles, grid_copies(SIDE, 1))
+            whole = [line for name in names_in_order(network)[:starts]
+                     for line in each.get(name.rsplit("_", 1)[0] + "_0", [])]
+        else:
+            each = lengths_of_each_start(netcycles, network)
+            whole = [line for name in names_in_order(network)[:starts] for line in each.get(name, [])]
         if lengths.splitlines() != whole:
             failures.append(f"CYCLE_LENGTHS holds {len(lengths.splitlines())} lengths, not the {len(whole)} that "
                             f"the first {starts} start points write")
@@ -197,7 +214,8 @@ def searching(netcycles, signal_number, table_and_summary=False, threads=None):
                 "start_points_measured": starts, "cycles": cycles}
         if any(facts.get(k) != v for k, v in want.items()) or sum(facts["distribution"].values()) != cycles:
             failures.append(f"the summary is {summary!r}")
-        if left != ["CYCLE_LENGTHS", "PARAMETERS", "TRACE", "network", "s.json", "t.csv"]:
+        if [name for name in left if name != "parts"] != ["CYCLE_LENGTHS", "PARAMETERS", "TRACE", "network",
+                                                            "s.json", "t.csv"]:
             failures.append(f"the run left {left}")
     return failures
 
@@ -279,6 +297,8 @@ def main():
                   for s in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP)]
     on_threads.append(("netcycles-on-4-threads-with-table-and-summary-SIGINT",
                        lambda: searching(netcycles, signal.SIGINT, table_and_summary=True, threads=4)))
+    on_threads.append(("netcycles-merge-on-4-threads-SIGINT",
+                       lambda: searching(netcycles, signal.SIGINT, threads=4, merged=True)))
     return run_cases(on_threads if "--on-threads" in sys.argv[3:] else cases)
 
 
