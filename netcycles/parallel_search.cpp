@@ -60,11 +60,13 @@ void task_scheduler::halt() {
 }
 
 void task_scheduler::split_ahead(std::size_t i) {
-  // Half a window at a time: each batch wakes the threads once, not once
-  // for every start point.
+  // Half a window at a time: each batch wakes the threads twice, not once
+  // for every start point; the first time as soon as it has tasks, as the
+  // threads may have none left.
   if (split_count >= std::min(works.size(), i + window / 2 + 1)) return;
   const std::size_t until = std::min(works.size(), i + window);
   bool tasks_added = false;
+  bool woken = false;
   while (split_count < until) {
     std::unique_ptr<start_point_work> next(new start_point_work);
     next->s = starts[split_count];
@@ -99,6 +101,11 @@ void task_scheduler::split_ahead(std::size_t i) {
       for (int task = 0; task < added->tasks(); ++task) task_done(*added, task);
     else
       tasks_added = tasks_added || added->tasks() > 0;
+    if (tasks_added && !woken) {
+      task_waiting.notify_all();
+      woken = true;
+      tasks_added = false;
+    }
   }
   if (tasks_added) task_waiting.notify_all();
 }
