@@ -1,6 +1,9 @@
-// Closed paths on their way from a task to a lane: records of ints in
-// blocks of at most 64 KiB. A growing vector would copy them again at every
-// doubling and, once large, take fresh pages from the system each time.
+// Closed paths on their way from a task to a lane: records in blocks of at
+// most 64 KiB. A growing vector would copy them again at every doubling
+// and, once large, take fresh pages from the system each time. A start
+// point's paths may all wait at once for the tasks before them, so a
+// record is kept small: 16-bit units, a point in one where every point of
+// the path is below 65536.
 #ifndef NETCYCLES_PATH_RECORDS_H
 #define NETCYCLES_PATH_RECORDS_H
 
@@ -13,64 +16,98 @@
 class path_records {
  public:
   // Adds a path: its number, its points' hash, whether it has a chord and
-  // its points in path order.
+  // its points in path order (at most 16383 of them).
   void add(int number, std::uint64_t hash, bool has_chord, const int* points, int size) {
-    const std::size_t need = kHead + static_cast<std::size_t>(size);
+    bool wide = false;
+    for (int k = 0; k < size; ++k) wide = wide || points[k] > 0xffff;
+    const std::size_t need = kHead + static_cast<std::size_t>(size) * (wide ? 2 : 1);
     if (blocks.empty() || blocks.back().used + need > blocks.back().capacity) {
       // Small at first, as most lanes of a task get few paths, then twice
       // as large each time up to the block size; a path longer than that
       // has a block of its own.
-      const std::size_t grown = blocks.empty() ? kFirstBlockWords : 2 * blocks.back().capacity;
-      const std::size_t capacity = std::max(need, std::min(grown, kBlockWords));
-      blocks.push_back(block{std::unique_ptr<int[]>(new int[capacity]), capacity, 0});
+      const std::size_t grown = blocks.empty() ? kFirstBlockUnits : 2 * blocks.back().capacity;
+      const std::size_t capacity = std::max(need, std::min(grown, kBlockUnits));
+      blocks.push_back(block{std::unique_ptr<unit[]>(new unit[capacity]), capacity, 0});
     }
     block& last = blocks.back();
-    int* const at = last.words.get() + last.used;
-    at[0] = number;
-    at[1] = size;
-    at[2] = has_chord ? 1 : 0;
-    at[3] = static_cast<int>(static_cast<std::uint32_t>(hash));
-    at[4] = static_cast<int>(static_cast<std::uint32_t>(hash >> 32));
-    for (int k = 0; k < size; ++k) at[kHead + static_cast<std::size_t>(k)] = points[k];
+    unit* const at = last.units.get() + last.used;
+    const std::uint32_t n = static_cast<std::uint32_t>(number);
+    at[0] = static_cast<unit>(n);
+    at[1] = static_cast<unit>(n >> 16);
+    at[2] = static_cast<unit>(static_cast<unsigned>(size) | (has_chord ? kChord : 0u) |
+                              (wide ? kWide : 0u));
+    for (int k = 0; k < 4; ++k) at[3 + k] = static_cast<unit>(hash >> (16 * k));
+    unit* const to = at + kHead;
+    if (wide) {
+      for (int k = 0; k < size; ++k) {
+        const std::uint32_t v = static_cast<std::uint32_t>(points[k]);
+        to[2 * k] = static_cast<unit>(v);
+        to[2 * k + 1] = static_cast<unit>(v >> 16);
+      }
+    } else {
+      for (int k = 0; k < size; ++k) to[k] = static_cast<unit>(points[k]);
+    }
     last.used += need;
     total += need;
   }
 
   // Calls visit(number, hash, has_chord, points, size) for each path in
-  // the order added.
+  // the order added; `points` lies in `room`, until the next path.
   template <class Visit>
-  void for_each(Visit visit) const {
+  void for_each(std::vector<int>& room, Visit visit) const {
     for (const block& b : blocks) {
-      for (const int* at = b.words.get(); at < b.words.get() + b.used;
-           at += kHead + static_cast<std::size_t>(at[1])) {
-        const std::uint64_t low = static_cast<std::uint32_t>(at[3]);
-        const std::uint64_t high = static_cast<std::uint32_t>(at[4]);
-        visit(at[0], low | high << 32, at[2] != 0, at + kHead, at[1]);
+      const unit* const end = b.units.get() + b.used;
+      for (const unit* at = b.units.get(); at < end;) {
+        const int number = static_cast<int>(static_cast<std::uint32_t>(at[0]) |
+                                            static_cast<std::uint32_t>(at[1]) << 16);
+        const unsigned tags = at[2];
+        const int size = static_cast<int>(tags & kSize);
+        std::uint64_t hash = 0;
+        for (int k = 0; k < 4; ++k) hash |= static_cast<std::uint64_t>(at[3 + k]) << (16 * k);
+        if (room.size() < static_cast<std::size_t>(size))
+          room.resize(static_cast<std::size_t>(size));
+        const unit* const from = at + kHead;
+        const bool wide = (tags & kWide) != 0;
+        if (wide) {
+          for (int k = 0; k < size; ++k)
+            room[static_cast<std::size_t>(k)] =
+                static_cast<int>(static_cast<std::uint32_t>(from[2 * k]) |
+                                 static_cast<std::uint32_t>(from[2 * k + 1]) << 16);
+        } else {
+          for (int k = 0; k < size; ++k) room[static_cast<std::size_t>(k)] = from[k];
+        }
+        visit(number, hash, (tags & kChord) != 0, room.data(), size);
+        at += kHead + static_cast<std::size_t>(size) * (wide ? 2 : 1);
       }
     }
   }
 
   bool empty() const { return total == 0; }
-  // Ints held.
-  std::size_t words() const { return total; }
+  // What is held, in ints' worth.
+  std::size_t words() const { return (total + 1) / 2; }
   void release() {
     std::vector<block>().swap(blocks);
     total = 0;
   }
 
  private:
-  static constexpr std::size_t kHead = 5;
+  using unit = std::uint16_t;
+  // The number in two units, the size and tags in one, the hash in four.
+  static constexpr std::size_t kHead = 7;
+  static constexpr unsigned kSize = 0x3fff;
+  static constexpr unsigned kChord = 0x4000;
+  static constexpr unsigned kWide = 0x8000;  // each point in two units
   // 64 KiB: below the size from which the allocator maps fresh pages.
-  static constexpr std::size_t kBlockWords = std::size_t{1} << 14;
-  static constexpr std::size_t kFirstBlockWords = 64;
+  static constexpr std::size_t kBlockUnits = std::size_t{1} << 15;
+  static constexpr std::size_t kFirstBlockUnits = 128;
 
   struct block {
-    std::unique_ptr<int[]> words;
+    std::unique_ptr<unit[]> units;
     std::size_t capacity;
     std::size_t used;
   };
   std::vector<block> blocks;
-  std::size_t total = 0;
+  std::size_t total = 0;  // units
 };
 
 #endif

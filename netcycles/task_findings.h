@@ -148,7 +148,7 @@ class offer_lane {
   // `marks` is all zero, one flag a point, and is left so.
   void offer_all(const path_records& records, int first, std::vector<char>& marks) {
     records.for_each(
-        [&](int number, std::uint64_t hash, bool has_chord, const int* points, int size) {
+        room, [&](int number, std::uint64_t hash, bool has_chord, const int* points, int size) {
           if (what == kind::chorded_holders_by_pair)
             holders.offer(first + number, points, size, has_chord,
                           [&](int member, int by) { claim(member, by); });
@@ -248,6 +248,7 @@ class offer_lane {
   }
 
   const kind what;
+  std::vector<int> room;  // the points of the path being offered
   cycle_store store;
   cycle_index index;
   chorded_holders holders;

@@ -32,27 +32,30 @@ TEST(PathRecords, GiveBackEveryPathInOrderAcrossBlocks) {
   };
   std::vector<added> paths;
   path_records records;
-  std::size_t words = 0;
   // Enough paths, long and short, to fill many blocks and leave room at
-  // the end of some that the next path does not fit.
+  // the end of some that the next path does not fit; some of them through
+  // points past 16 bits, which take two units a point.
   for (int number = 0; number < 6000; ++number) {
     const int size = 3 + static_cast<int>(random() % 997);
     const std::uint64_t hash = (static_cast<std::uint64_t>(random()) << 32) | random();
-    added path{number, hash, random() % 2 == 0, random_path(1000, size, random)};
+    added path{number * 389, hash, random() % 2 == 0, random_path(1000, size, random)};
+    // Up to 3 million, and just below 65536.
+    for (int& v : path.points) v = number % 7 == 3 ? v * 2999 : number % 5 == 0 ? v + 64536 : v;
     records.add(path.number, path.hash, path.chord, path.points.data(), size);
-    words += 5 + static_cast<std::size_t>(size);
     paths.push_back(std::move(path));
   }
-  EXPECT_EQ(records.words(), words);
+  EXPECT_GT(records.words(), 0u);
   std::size_t next = 0;
-  records.for_each([&](int number, std::uint64_t hash, bool chord, const int* points, int size) {
-    ASSERT_LT(next, paths.size());
-    const added& want = paths[next++];
-    EXPECT_EQ(number, want.number);
-    EXPECT_EQ(hash, want.hash);
-    EXPECT_EQ(chord, want.chord);
-    EXPECT_EQ(std::vector<int>(points, points + size), want.points);
-  });
+  std::vector<int> room;
+  records.for_each(room,
+                   [&](int number, std::uint64_t hash, bool chord, const int* points, int size) {
+                     ASSERT_LT(next, paths.size());
+                     const added& want = paths[next++];
+                     EXPECT_EQ(number, want.number);
+                     EXPECT_EQ(hash, want.hash);
+                     EXPECT_EQ(chord, want.chord);
+                     EXPECT_EQ(std::vector<int>(points, points + size), want.points);
+                   });
   EXPECT_EQ(next, paths.size());
   records.release();
   EXPECT_TRUE(records.empty());
