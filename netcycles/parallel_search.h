@@ -215,6 +215,7 @@ void replay_start_point(const start_point_work& work, setlib::setmanager<T>& man
   std::vector<start_point_census::listed_cycle> lasting;
   // The cycle of `path`, in `slot`, where it lasts: the lane that kept it
   // lists its lasting paths in search order.
+  constexpr std::size_t kListAhead = 64;
   const auto list_if_lasting = [&](std::size_t l, int path, int slot) {
     const std::vector<int>& found = work.lanes[l]->outcome.lasting;
     std::size_t& at = next_lasting[l];
@@ -223,13 +224,21 @@ void replay_start_point(const start_point_work& work, setlib::setmanager<T>& man
     if (found[at + 2] < 0) cycle.word_count = -found[at + 2];
     lasting.push_back(cycle);
     at += 3 + static_cast<std::size_t>(std::abs(found[at + 2]));
+    // Each lane's list is read in order, but the lanes' lists in turn.
+    if (at + kListAhead < found.size()) __builtin_prefetch(found.data() + at + kListAhead);
   };
-  // The members that `path` replaces, of those a lane found.
+  // The members that `path` replaces, of those a lane found. Their slots
+  // are read at random, so those of the lane's later replacements are
+  // fetched ahead: waiting for them was half of the loop.
+  constexpr std::size_t kAhead = 2 * 16;
   const auto take_replaced = [&](std::size_t l, int path) {
     const std::vector<int>& said = work.lanes[l]->outcome.replaced;
     std::size_t& at = next_said[l];
-    for (; at < said.size() && said[at + 1] == path; at += 2)
+    for (; at < said.size() && said[at + 1] == path; at += 2) {
+      if (at + kAhead < said.size())
+        __builtin_prefetch(&slot_of_path[static_cast<std::size_t>(said[at + kAhead])]);
       gone.push_back(slot_of_path[static_cast<std::size_t>(said[at])]);
+    }
   };
   for (int path = 0; path < work.paths; ++path) {
     const std::size_t p = static_cast<std::size_t>(path);
