@@ -122,6 +122,34 @@ class start_point_census {
   // The largest cycle measured so far, 0 before any.
   int largest() const { return largest_size; }
 
+  // Sorts cycles by slot, no two sharing one: by the slots' low and then
+  // their high 16 bits, each pass keeping the order of the one before.
+  // Where a start point lists a million cycles whose slots are spread out,
+  // a comparison sort took a tenth of the replay.
+  static void sort_by_slot(std::vector<listed_cycle>& cycles) {
+    if (cycles.size() < 4096) {
+      std::sort(cycles.begin(), cycles.end(),
+                [](const listed_cycle& a, const listed_cycle& b) { return a.slot < b.slot; });
+      return;
+    }
+    std::vector<listed_cycle> other(cycles.size());
+    for (const int shift : {0, 16}) {
+      std::vector<std::size_t> start(std::size_t{1} << 16, 0);
+      const auto digit = [shift](const listed_cycle& c) {
+        return static_cast<std::size_t>(static_cast<std::uint32_t>(c.slot) >> shift & 0xffffu);
+      };
+      for (const listed_cycle& c : cycles) ++start[digit(c)];
+      std::size_t at = 0;
+      for (std::size_t& count : start) {
+        const std::size_t here = count;
+        count = at;
+        at += here;
+      }
+      for (const listed_cycle& c : cycles) other[start[digit(c)]++] = c;
+      cycles.swap(other);
+    }
+  }
+
   // The measurement lines go to `out` from here on.
   void measure_into(std::ostream& out) { lines.measure_into(out); }
   // Work of the main thread's between the batches of a census on threads,
@@ -155,10 +183,6 @@ class start_point_census {
     for (const int place : place_of_slot)
       if (place >= 0) sorted.push_back(cycles[static_cast<std::size_t>(place)]);
     cycles.swap(sorted);
-  }
-  static void sort_by_slot(std::vector<listed_cycle>& cycles) {
-    std::sort(cycles.begin(), cycles.end(),
-              [](const listed_cycle& a, const listed_cycle& b) { return a.slot < b.slot; });
   }
 
   void measure_listed(int s, const listed_cycle& cycle) {

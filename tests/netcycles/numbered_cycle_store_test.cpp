@@ -90,4 +90,38 @@ TEST(NumberedCycleStore, ListsWhatTheManagerWouldHoldInItsSlots) {
   }
 }
 
+// The census order of a start point's listed cycles, below and above the
+// size where the sort goes by digits, with slots spread up to 2^31.
+TEST(CensusOrder, ListedCyclesSortBySlot) {
+  std::mt19937 random(11);
+  for (const std::size_t count : {std::size_t{100}, std::size_t{5000}, std::size_t{300000}}) {
+    std::vector<int> slots;
+    std::vector<char> taken(1 << 20, 0);
+    while (slots.size() < count) {
+      const int slot = count == 300000 ? static_cast<int>(random() & 0x7fffffff)
+                                       : static_cast<int>(random() % (1 << 20));
+      if (count != 300000 && taken[static_cast<std::size_t>(slot)]) continue;
+      if (count != 300000) taken[static_cast<std::size_t>(slot)] = 1;
+      slots.push_back(slot);
+    }
+    if (count == 300000) {
+      std::sort(slots.begin(), slots.end());
+      slots.erase(std::unique(slots.begin(), slots.end()), slots.end());
+      std::shuffle(slots.begin(), slots.end(), random);
+    }
+    std::vector<start_point_census::listed_cycle> cycles;
+    for (std::size_t k = 0; k < slots.size(); ++k)
+      cycles.push_back(start_point_census::listed_cycle{slots[k], static_cast<int>(k), nullptr, 0});
+    start_point_census::sort_by_slot(cycles);
+    std::vector<int> want = slots;
+    std::sort(want.begin(), want.end());
+    ASSERT_EQ(cycles.size(), want.size());
+    for (std::size_t k = 0; k < want.size(); ++k) {
+      ASSERT_EQ(cycles[k].slot, want[k]) << count << " cycles, place " << k;
+      // Each keeps what it came with.
+      ASSERT_EQ(slots[static_cast<std::size_t>(cycles[k].size)], cycles[k].slot);
+    }
+  }
+}
+
 }  // namespace
