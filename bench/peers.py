@@ -27,6 +27,7 @@ import collections
 import json
 import os
 import re
+import shutil
 import subprocess
 import sys
 import time
@@ -321,6 +322,10 @@ def main():
             row.append("; ".join(notes))
             rows.append(row)
             print("# " + " | ".join(str(c) for c in row), file=sys.stderr)
+            if not args.work:
+                # Gigabytes of TRACE left in the page cache would make the
+                # next networks' runs find their fresh pages slowly.
+                shutil.rmtree(base, ignore_errors=True)
 
             for order, o in runs.items():
                 if o.peer_timed_out or (not explicit and t_peer[order] is not None

@@ -8,6 +8,7 @@ standard output must equal the one-thread run's.
 """
 import argparse
 import os
+import shutil
 import sys
 
 import benchlib
@@ -68,6 +69,10 @@ def main():
                     [benchlib.ratio(walls[1], walls[t]) for t in counts[1:]] +
                     [f"{memory[1] / 2**20:.0f} MiB", f"{memory[counts[-1]] / 2**20:.0f} MiB"])
         print(benchlib.table(headers, rows[-1:]), file=sys.stderr)
+        if not args.work:
+            # Gigabytes of TRACE left in the page cache would make the next
+            # networks' runs find their fresh pages slowly.
+            shutil.rmtree(base, ignore_errors=True)
     benchlib.emit(args, benchlib.table(headers, rows))
 
 
