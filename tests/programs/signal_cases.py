@@ -123,17 +123,14 @@ def reading_a_slow_pipe(netreduce, signal_number):
 COPIES, SIDE = 20, 7
 
 
-def searching(netcycles, signal_number, table_and_summary=False, threads=None, merged=False):
+def searching(netcycles, signal_number, table_and_summary=False, threads=None):
     """Stopped during the search, once the first start point's lengths are
     in CYCLE_LENGTHS: the files hold exactly the start points measured, and
     so do the table and the summary when they are asked for. On threads,
-    CYCLE_LENGTHS must also hold just what those start points write on one.
-    Merged: the census of a part file of the grid, whose search lines are
-    all known at once, so that the census lines go straight to TRACE."""
+    CYCLE_LENGTHS must also hold just what those start points write on one."""
     failures = []
     options = ["--cycles", "t.csv", "--summary", "s.json"] if table_and_summary else []
-    copies = threads is not None and not merged
-    network, points = (grid_copies(SIDE, COPIES), COPIES * SIDE * SIDE) if copies else (grid(8), 64)
+    network, points = (grid(8), 64) if threads is None else (grid_copies(SIDE, COPIES), COPIES * SIDE * SIDE)
     if threads is not None:
         options += ["--threads", str(threads)]
     with tempfile.TemporaryDirectory() as cwd:
@@ -141,11 +138,6 @@ def searching(netcycles, signal_number, table_and_summary=False, threads=None, m
             f.write(PARAMETERS)
         with open(os.path.join(cwd, "network"), "w") as f:
             f.write(network)
-        if merged:
-            os.mkdir(os.path.join(cwd, "parts"))
-            subprocess.run([netcycles, "--part", "1/1", "--threads", "4", "-C", "parts", "network"], cwd=cwd,
-                           check=True, stdout=subprocess.DEVNULL, timeout=120)
-            options += ["--merge", "parts"]
         lengths_path = os.path.join(cwd, "CYCLE_LENGTHS")
         proc = subprocess.Popen([netcycles, "network", *options], cwd=cwd, stdout=subprocess.PIPE,
                                 stderr=subprocess.PIPE)
@@ -189,19 +181,11 @@ def searching(netcycles, signal_number, table_and_summary=False, threads=None, m
             failures.append("the partial distribution does not count the cycles kept")
     if not all(ends_in_whole_lines(data) for data in (trace, lengths, out)):
         failures.append("a file ends in the middle of a line")
-    lines = trace.splitlines()
-    begins = [k for k, line in enumerate(lines) if line.startswith(b"BEGIN cycle from ")]
-    measures = [k for k, line in enumerate(lines) if b" links, " in line]
-    if begins and measures and begins[-1] > measures[0]:
-        failures.append("a search line follows a measurement line in TRACE")
+    failures += search_lines_first(trace)
     if threads is not None:
-        if copies:
-            each = lengths_of_each_start(netcycles, grid_copies(SIDE, 1))
-            whole = [line for name in names_in_order(network)[:starts]
-                     for line in each.get(name.rsplit("_", 1)[0] + "_0", [])]
-        else:
-            each = lengths_of_each_start(netcycles, network)
-            whole = [line for name in names_in_order(network)[:starts] for line in each.get(name, [])]
+        each = lengths_of_each_start(netcycles, grid_copies(SIDE, 1))
+        whole = [line for name in names_in_order(network)[:starts]
+                 for line in each.get(name.rsplit("_", 1)[0] + "_0", [])]
         if lengths.splitlines() != whole:
             failures.append(f"CYCLE_LENGTHS holds {len(lengths.splitlines())} lengths, not the {len(whole)} that "
                             f"the first {starts} start points write")
@@ -214,9 +198,81 @@ def searching(netcycles, signal_number, table_and_summary=False, threads=None, m
                 "start_points_measured": starts, "cycles": cycles}
         if any(facts.get(k) != v for k, v in want.items()) or sum(facts["distribution"].values()) != cycles:
             failures.append(f"the summary is {summary!r}")
-        if [name for name in left if name != "parts"] != ["CYCLE_LENGTHS", "PARAMETERS", "TRACE", "network",
-                                                            "s.json", "t.csv"]:
+        if left != ["CYCLE_LENGTHS", "PARAMETERS", "TRACE", "network", "s.json", "t.csv"]:
             failures.append(f"the run left {left}")
+    return failures
+
+
+def search_lines_first(trace):
+    """No search line may follow a measurement line in TRACE."""
+    lines = trace.splitlines()
+    begins = [k for k, line in enumerate(lines) if line.startswith(b"BEGIN cycle from ")]
+    measures = [k for k, line in enumerate(lines) if b" links, " in line]
+    return ["a search line follows a measurement line in TRACE"] if begins and measures and \
+        begins[-1] > measures[0] else []
+
+
+def merged_through_a_pipe(netcycles, signal_number):
+    """The census of a part file on threads, whose search lines are all known
+    at once, so that its measurement lines go straight to TRACE; stopped
+    while it waits to write CYCLE_LENGTHS, a pipe that is read only slowly."""
+    network, points = grid_copies(SIDE, 1), SIDE * SIDE
+    failures = []
+    with tempfile.TemporaryDirectory() as cwd:
+        with open(os.path.join(cwd, "PARAMETERS"), "w") as f:
+            f.write(PARAMETERS)
+        with open(os.path.join(cwd, "network"), "w") as f:
+            f.write(network)
+        os.mkdir(os.path.join(cwd, "parts"))
+        subprocess.run([netcycles, "--part", "1/1", "--threads", "4", "-C", "parts", "network"], cwd=cwd,
+                       check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
+        lengths_path = os.path.join(cwd, "CYCLE_LENGTHS")
+        os.mkfifo(lengths_path)
+        proc = subprocess.Popen([netcycles, "--threads", "4", "--merge", "parts", "network"], cwd=cwd,
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        pipe = os.open(lengths_path, os.O_RDONLY)  # once the run opens it too
+        lengths = b""
+        while b"\n" not in lengths:
+            chunk = os.read(pipe, 4096)
+            if not chunk:
+                break
+            lengths += chunk
+        os.kill(proc.pid, signal_number)
+        while True:
+            chunk = os.read(pipe, 65536)
+            if not chunk:
+                break
+            lengths += chunk
+        os.close(pipe)
+        try:
+            out, err = proc.communicate(timeout=120)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            return ["did not stop"]
+        with open(os.path.join(cwd, "TRACE"), "rb") as f:
+            trace = f.read()
+    if proc.returncode != 128 + signal_number:
+        failures.append(f"exit status {proc.returncode}")
+    said = re.fullmatch(rb"netcycles: interrupted after (\d+) of %d start points; CYCLE_LENGTHS and "
+                        rb"TRACE hold the ([\d,]+) cycles found from them\n" % points, err)
+    if not said:
+        return failures + [f"standard error was {err!r}"]
+    starts, cycles = int(said.group(1)), int(said.group(2).replace(b",", b""))
+    if starts == points:
+        failures.append("the run was not stopped before its end")
+    measured = [line.split(b" = ")[1] for line in trace.splitlines() if line.startswith(b"physical length = ")]
+    if lengths.splitlines() != measured or len(measured) != cycles:
+        failures.append(f"{len(lengths.splitlines())} lengths, {len(measured)} measurements, {cycles} said")
+    failures += search_lines_first(trace)
+    if not all(ends_in_whole_lines(data) for data in (trace, lengths, out)):
+        failures.append("a file ends in the middle of a line")
+    if b"(partial: interrupted after %d of %d start points)" % (starts, points) not in out:
+        failures.append("the distribution is not labelled as partial")
+    each = lengths_of_each_start(netcycles, network)
+    whole = [line for name in names_in_order(network)[:starts] for line in each.get(name, [])]
+    if lengths.splitlines() != whole:
+        failures.append(f"CYCLE_LENGTHS holds {len(lengths.splitlines())} lengths, not the {len(whole)} that "
+                        f"the first {starts} start points write")
     return failures
 
 
@@ -297,8 +353,8 @@ def main():
                   for s in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP)]
     on_threads.append(("netcycles-on-4-threads-with-table-and-summary-SIGINT",
                        lambda: searching(netcycles, signal.SIGINT, table_and_summary=True, threads=4)))
-    on_threads.append(("netcycles-merge-on-4-threads-SIGINT",
-                       lambda: searching(netcycles, signal.SIGINT, threads=4, merged=True)))
+    on_threads.append(("netcycles-merge-on-4-threads-into-a-slow-pipe-SIGINT",
+                       lambda: merged_through_a_pipe(netcycles, signal.SIGINT)))
     return run_cases(on_threads if "--on-threads" in sys.argv[3:] else cases)
 
 
