@@ -56,6 +56,9 @@ class chorded_holders {
     ++live;
   }
 
+  // Whether it holds a chorded path.
+  bool any() const { return live > 0; }
+
   // Calls visit(number, store, set) for each chorded path that no later
   // path replaced, in the order offered.
   template <class Visit>

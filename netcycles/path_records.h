@@ -55,19 +55,30 @@ class path_records {
   // the order added; `points` lies in `room`, until the next path.
   template <class Visit>
   void for_each(std::vector<int>& room, Visit visit) const {
+    for_each(
+        room, [](bool) { return true; }, visit);
+  }
+
+  // The same for the paths for which wanted(has_chord) says so; the
+  // points of the others are not even read.
+  template <class Wanted, class Visit>
+  void for_each(std::vector<int>& room, Wanted wanted, Visit visit) const {
     for (const block& b : blocks) {
       const unit* const end = b.units.get() + b.used;
       for (const unit* at = b.units.get(); at < end;) {
-        const int number = static_cast<int>(static_cast<std::uint32_t>(at[0]) |
-                                            static_cast<std::uint32_t>(at[1]) << 16);
-        const unsigned tags = at[2];
+        const unit* const head = at;
+        const unsigned tags = head[2];
         const int size = static_cast<int>(tags & kSize);
+        const bool wide = (tags & kWide) != 0;
+        const unit* const from = head + kHead;
+        at = from + static_cast<std::size_t>(size) * (wide ? 2 : 1);
+        if (!wanted((tags & kChord) != 0)) continue;
+        const int number = static_cast<int>(static_cast<std::uint32_t>(head[0]) |
+                                            static_cast<std::uint32_t>(head[1]) << 16);
         std::uint64_t hash = 0;
-        for (int k = 0; k < 4; ++k) hash |= static_cast<std::uint64_t>(at[3 + k]) << (16 * k);
+        for (int k = 0; k < 4; ++k) hash |= static_cast<std::uint64_t>(head[3 + k]) << (16 * k);
         if (room.size() < static_cast<std::size_t>(size))
           room.resize(static_cast<std::size_t>(size));
-        const unit* const from = at + kHead;
-        const bool wide = (tags & kWide) != 0;
         if (wide) {
           for (int k = 0; k < size; ++k)
             room[static_cast<std::size_t>(k)] =
@@ -77,7 +88,6 @@ class path_records {
           for (int k = 0; k < size; ++k) room[static_cast<std::size_t>(k)] = from[k];
         }
         visit(number, hash, (tags & kChord) != 0, room.data(), size);
-        at += kHead + static_cast<std::size_t>(size) * (wide ? 2 : 1);
       }
     }
   }

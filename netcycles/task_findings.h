@@ -147,13 +147,20 @@ class offer_lane {
   // order; the task's first path is number `first` in search order.
   // `marks` is all zero, one flag a point, and is left so.
   void offer_all(const path_records& records, int first, std::vector<char>& marks) {
-    records.for_each(
-        room, [&](int number, std::uint64_t hash, bool has_chord, const int* points, int size) {
-          if (what == kind::chorded_holders_by_pair)
-            holders.offer(first + number, points, size, has_chord,
-                          [&](int member, int by) { claim(member, by); });
-          else
+    if (what != kind::chorded_holders_by_pair) {
+      records.for_each(
+          room, [&](int number, std::uint64_t hash, bool has_chord, const int* points, int size) {
             offer(first + number, hash, points, size, has_chord, marks);
+          });
+      return;
+    }
+    // While the lane holds no chorded path, a chordless one has nothing
+    // to meet there.
+    records.for_each(
+        room, [&](bool has_chord) { return has_chord || holders.any(); },
+        [&](int number, std::uint64_t, bool has_chord, const int* points, int size) {
+          holders.offer(first + number, points, size, has_chord,
+                        [&](int member, int by) { claim(member, by); });
         });
   }
 
