@@ -161,16 +161,10 @@ def searching(netcycles, signal_number, table_and_summary=False, threads=None):
             with open(os.path.join(cwd, "s.json"), "rb") as f:
                 summary = f.read()
             left = sorted(os.listdir(cwd))
-    if proc.returncode != 128 + signal_number:
-        failures.append(f"exit status {proc.returncode}")
-    said = re.fullmatch(rb"netcycles: interrupted after (\d+) of %d start points; CYCLE_LENGTHS and "
-                        rb"TRACE hold the ([\d,]+) cycles found from them\n" % points, err)
-    if not said:
-        return failures + [f"standard error was {err!r}"]
-    starts, cycles = int(said.group(1)), int(said.group(2).replace(b",", b""))
-    measured = [line.split(b" = ")[1] for line in trace.splitlines() if line.startswith(b"physical length = ")]
-    if lengths.splitlines() != measured or len(measured) != cycles:
-        failures.append(f"{len(lengths.splitlines())} lengths, {len(measured)} measurements, {cycles} said")
+    checked, starts, cycles = stopped_run(proc.returncode, signal_number, err, points, trace, lengths)
+    failures += checked
+    if starts is None:
+        return failures
     heading = b"\nCycle length distribution (partial: interrupted after %d of %d start points);\n" % (
         starts, points)
     if heading not in out or b"Cycle length distribution;" in out:
@@ -181,7 +175,6 @@ def searching(netcycles, signal_number, table_and_summary=False, threads=None):
             failures.append("the partial distribution does not count the cycles kept")
     if not all(ends_in_whole_lines(data) for data in (trace, lengths, out)):
         failures.append("a file ends in the middle of a line")
-    failures += search_lines_first(trace)
     if threads is not None:
         each = lengths_of_each_start(netcycles, grid_copies(SIDE, 1))
         whole = [line for name in names_in_order(network)[:starts]
@@ -210,6 +203,25 @@ def search_lines_first(trace):
     measures = [k for k, line in enumerate(lines) if b" links, " in line]
     return ["a search line follows a measurement line in TRACE"] if begins and measures and \
         begins[-1] > measures[0] else []
+
+
+def stopped_run(status, signal_number, err, points, trace, lengths):
+    """What every stopped run must show: its exit status, the line that says
+    what the files hold, as many lengths as TRACE has measurements, and the
+    search lines first. (failures, start points measured, cycles), the last
+    two None when the line is not there."""
+    failures = []
+    if status != 128 + signal_number:
+        failures.append(f"exit status {status}")
+    said = re.fullmatch(rb"netcycles: interrupted after (\d+) of %d start points; CYCLE_LENGTHS and "
+                        rb"TRACE hold the ([\d,]+) cycles found from them\n" % points, err)
+    if not said:
+        return failures + [f"standard error was {err!r}"], None, None
+    starts, cycles = int(said.group(1)), int(said.group(2).replace(b",", b""))
+    measured = [line.split(b" = ")[1] for line in trace.splitlines() if line.startswith(b"physical length = ")]
+    if lengths.splitlines() != measured or len(measured) != cycles:
+        failures.append(f"{len(lengths.splitlines())} lengths, {len(measured)} measurements, {cycles} said")
+    return failures + search_lines_first(trace), starts, cycles
 
 
 def merged_through_a_pipe(netcycles, signal_number):
@@ -251,19 +263,12 @@ def merged_through_a_pipe(netcycles, signal_number):
             return ["did not stop"]
         with open(os.path.join(cwd, "TRACE"), "rb") as f:
             trace = f.read()
-    if proc.returncode != 128 + signal_number:
-        failures.append(f"exit status {proc.returncode}")
-    said = re.fullmatch(rb"netcycles: interrupted after (\d+) of %d start points; CYCLE_LENGTHS and "
-                        rb"TRACE hold the ([\d,]+) cycles found from them\n" % points, err)
-    if not said:
-        return failures + [f"standard error was {err!r}"]
-    starts, cycles = int(said.group(1)), int(said.group(2).replace(b",", b""))
+    checked, starts, cycles = stopped_run(proc.returncode, signal_number, err, points, trace, lengths)
+    failures += checked
+    if starts is None:
+        return failures
     if starts == points:
         failures.append("the run was not stopped before its end")
-    measured = [line.split(b" = ")[1] for line in trace.splitlines() if line.startswith(b"physical length = ")]
-    if lengths.splitlines() != measured or len(measured) != cycles:
-        failures.append(f"{len(lengths.splitlines())} lengths, {len(measured)} measurements, {cycles} said")
-    failures += search_lines_first(trace)
     if not all(ends_in_whole_lines(data) for data in (trace, lengths, out)):
         failures.append("a file ends in the middle of a line")
     if b"(partial: interrupted after %d of %d start points)" % (starts, points) not in out:
