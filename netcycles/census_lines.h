@@ -126,10 +126,9 @@ class census_lines {
   // a spool that TRACE gets whole later is not.
   template <class T>
   census_lines(setlib::setmanager<T>& manager, std::ostream& measurement_lines)
-      : measurements(&measurement_lines),
-        flush_measurements(&measurement_lines == &trace),
-        texts(new census_texts(manager)),
-        own(*texts) {}
+      : texts(new census_texts(manager)), own(*texts) {
+    measure_into(measurement_lines);
+  }
 
   // Returns the CYCLE_LENGTHS line written, for the table of cycles.
   template <class T>
@@ -188,8 +187,8 @@ class census_lines {
     out.flush();
   }
 
-  std::ostream* measurements;
-  bool flush_measurements;
+  std::ostream* measurements = nullptr;
+  bool flush_measurements = false;
   std::unique_ptr<const census_texts> texts;
   census_formatter own;
   std::string line;

@@ -103,7 +103,7 @@ class start_point_census {
   // measured in ascending slot, as take() measures a collection. With
   // `helpers`, threads may format the lines of a long list.
   void take_listed(int s, std::vector<listed_cycle>& cycles, side_job_runner* helpers = nullptr) {
-    in_slot_order(cycles);
+    sort_by_slot(cycles);
     if (helpers != nullptr && CYCLE_TABLE == nullptr && cycles.size() >= 2 * kBatch)
       measure_on_threads(cycles, *helpers);
     else
@@ -122,10 +122,10 @@ class start_point_census {
   // The largest cycle measured so far, 0 before any.
   int largest() const { return largest_size; }
 
-  // Sorts cycles by slot, no two sharing one: by the slots' low and then
-  // their high 16 bits, each pass keeping the order of the one before.
-  // Where a start point lists a million cycles whose slots are spread out,
-  // a comparison sort took a tenth of the replay.
+  // Sorts cycles by slot: by the slots' low and then their high 16 bits,
+  // each pass keeping the order of the one before. Where a start point
+  // lists a million cycles, a comparison sort took a tenth of the replay;
+  // this is as fast as placing each at its slot where they fill the range.
   static void sort_by_slot(std::vector<listed_cycle>& cycles) {
     if (cycles.size() < 4096) {
       std::sort(cycles.begin(), cycles.end(),
@@ -157,34 +157,6 @@ class start_point_census {
   void between_batches(std::function<void()> work) { batch_work = std::move(work); }
 
  private:
-  // Sorts cycles by slot. Their slots differ, and they mostly fill the
-  // range up to the largest: then each goes straight to its place, in a
-  // tenth of the time of a sort of a start point's million cycles.
-  void in_slot_order(std::vector<listed_cycle>& cycles) {
-    int largest = -1;
-    for (const listed_cycle& cycle : cycles) largest = std::max(largest, cycle.slot);
-    const std::size_t range = static_cast<std::size_t>(largest) + 1;
-    if (cycles.size() < 1024 || range > 4 * cycles.size()) {
-      sort_by_slot(cycles);
-      return;
-    }
-    std::vector<int> place_of_slot(range, -1);
-    for (std::size_t k = 0; k < cycles.size(); ++k) {
-      int& place = place_of_slot[static_cast<std::size_t>(cycles[k].slot)];
-      if (place >= 0) {
-        // No two share a slot; should they, the plain sort orders them.
-        sort_by_slot(cycles);
-        return;
-      }
-      place = static_cast<int>(k);
-    }
-    std::vector<listed_cycle> sorted;
-    sorted.reserve(cycles.size());
-    for (const int place : place_of_slot)
-      if (place >= 0) sorted.push_back(cycles[static_cast<std::size_t>(place)]);
-    cycles.swap(sorted);
-  }
-
   void measure_listed(int s, const listed_cycle& cycle) {
     if (cycle.word_count == 0) {
       measure(s, cycle.points, cycle.size);
