@@ -84,11 +84,18 @@ class start_point_census {
   struct listed_cycle {
     int slot;
     int size;
-    const int* points;   // ascending, or, with a word count, the words of its set
-    int word_count = 0;  // (32 points a word)
+    const int* points;    // ascending, or, with a word count, the words of its set
+    int word_count = 0;   // (32 points a word)
+    bool packed = false;  // two points to an int, the first in its low 16 bits
 
     template <class Visit>
     void for_each_point(Visit visit) const {
+      if (packed) {
+        for (int k = 0; k < size; ++k)
+          visit(static_cast<int>(static_cast<std::uint32_t>(points[k / 2]) >> (16 * (k % 2)) &
+                                 0xFFFF));
+        return;
+      }
       if (word_count == 0) {
         for (int k = 0; k < size; ++k) visit(points[k]);
         return;
@@ -158,7 +165,7 @@ class start_point_census {
 
  private:
   void measure_listed(int s, const listed_cycle& cycle) {
-    if (cycle.word_count == 0) {
+    if (cycle.word_count == 0 && !cycle.packed) {
       measure(s, cycle.points, cycle.size);
       return;
     }

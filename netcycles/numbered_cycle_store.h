@@ -7,8 +7,8 @@
 //
 // The last copy of a chordless cycle is never compared with anything again
 // and never destroyed, so it is no set at all: only its slot and its points
-// (or its set's words, where fewer) in a list that grows in blocks, 12
-// bytes and 4 a point.
+// (or its set's words, where fewer) in a list that grows in blocks, 8
+// bytes and 2 a point (4 where a point's index passes 16 bits).
 #ifndef NETCYCLES_NUMBERED_CYCLE_STORE_H
 #define NETCYCLES_NUMBERED_CYCLE_STORE_H
 
@@ -23,6 +23,7 @@
 
 #include "netcycles/cycle_report.h"
 #include "netcycles/cycle_store.h"
+#include "netcycles/search_globals.h"
 #include "netcycles/settled_cycles.h"
 #include "netcycles/slot_hand_out.h"
 #include "setlib/setmanager.h"
@@ -49,10 +50,12 @@ class numbered_cycle_store : public cycle_store {
   // Keeps the cycle path[0..size) as the set it would have been, created
   // now; it is only ever measured.
   void keep_last_copy(const int* path, int size) {
-    // Its set's words where they are fewer than its points.
     const int highest = *std::max_element(path, path + size);
-    const int words = highest / 32 + 1 < size ? highest / 32 + 1 : 0;
-    const std::size_t needed = static_cast<std::size_t>(words > 0 ? words : size) + kHeader;
+    const bool packed = highest <= 0xFFFF;
+    const int point_units = packed ? (size + 1) / 2 : size;
+    // Its set's words where they are fewer than its points' units.
+    const int words = highest / 32 + 1 < point_units ? highest / 32 + 1 : 0;
+    const std::size_t needed = static_cast<std::size_t>(words > 0 ? words : point_units) + kHeader;
     if (blocks.empty() || used + needed > kBlock) {
       // Places are counted in 33 bits (see census_keys).
       if ((blocks.size() + 1) * kBlock > kMostPlaces) throw std::bad_alloc();
@@ -63,15 +66,22 @@ class numbered_cycle_store : public cycle_store {
     int* const list = blocks.back().get() + used;
     used += needed;
     list[0] = slots.create();
-    list[1] = size;
-    list[2] = words;
+    list[1] = size | words << 16 | (words == 0 && packed ? kPacked : 0);
     int* const data = list + kHeader;
+    // Built in unsigned arithmetic: bit 31 is the sign bit.
+    const auto set_bits = [data](int unit, std::uint32_t bits) {
+      data[unit] = static_cast<int>(static_cast<std::uint32_t>(data[unit]) | bits);
+    };
     if (words > 0) {
       std::fill(data, data + words, 0);
-      // Built in unsigned arithmetic: bit 31 is the sign bit.
+      for (int k = 0; k < size; ++k) set_bits(path[k] / 32, std::uint32_t{1} << (path[k] % 32));
+    } else if (packed) {
+      sorted.assign(path, path + size);
+      std::sort(sorted.begin(), sorted.end());
+      std::fill(data, data + point_units, 0);
       for (int k = 0; k < size; ++k)
-        data[path[k] / 32] = static_cast<int>(static_cast<std::uint32_t>(data[path[k] / 32]) |
-                                              std::uint32_t{1} << (path[k] % 32));
+        set_bits(k / 2, static_cast<std::uint32_t>(sorted[static_cast<std::size_t>(k)])
+                            << (16 * (k % 2)));
     } else {
       std::copy(path, path + size, data);
       std::sort(data, data + size);
@@ -110,7 +120,9 @@ class numbered_cycle_store : public cycle_store {
       const std::size_t place = static_cast<std::size_t>(key & (kMostPlaces - 1));
       const int* const list = blocks[place / kBlock].get() + place % kBlock;
       visit_sets_before(list[0]);
-      visit(listed_cycle{list[0], list[1], list + kHeader, list[2]});
+      listed_cycle cycle{list[0], list[1] & kSizeBits, list + kHeader, list[1] >> 16};
+      cycle.packed = (list[1] & kPacked) != 0;
+      visit(cycle);
     }
     visit_sets_before(std::numeric_limits<int>::max());
   }
@@ -128,9 +140,13 @@ class numbered_cycle_store : public cycle_store {
 
  private:
   static constexpr std::size_t kBlock = 1 << 16;
-  // A last copy's list: its slot, its number of points, its number of
-  // words (0 when its points follow instead), then its words or points.
-  static constexpr std::size_t kHeader = 3;
+  // A last copy's list: its slot; its number of points, its number of
+  // words above them (0 when its points follow instead) and whether its
+  // points go two to an int; then its words or points.
+  static constexpr std::size_t kHeader = 2;
+  static constexpr int kSizeBits = 0x7FFF;
+  static constexpr int kPacked = 0x8000;
+  static_assert(MAX_LENGTH <= kSizeBits, "a cycle's size fits under the flag");
   static constexpr std::uint64_t kMostPlaces = std::uint64_t{1} << 33;
 
   setlib::setid numbered(setlib::setid made) {
@@ -152,7 +168,9 @@ class numbered_cycle_store : public cycle_store {
       for (std::size_t at = 0; at < end;) {
         const int* const list = blocks[b].get() + at;
         keys.push_back(static_cast<std::uint64_t>(list[0]) << 33 | (b * kBlock + at));
-        at += static_cast<std::size_t>(list[2] > 0 ? list[2] : list[1]) + kHeader;
+        const int size = list[1] & kSizeBits, words = list[1] >> 16;
+        const int units = words > 0 ? words : (list[1] & kPacked) != 0 ? (size + 1) / 2 : size;
+        at += static_cast<std::size_t>(units) + kHeader;
       }
     }
     std::sort(keys.begin(), keys.end());
@@ -165,6 +183,7 @@ class numbered_cycle_store : public cycle_store {
   std::vector<std::size_t> block_ends;  // of each block but the last
   std::size_t used = 0;                 // of the last block
   std::size_t last_copies = 0;
+  std::vector<int> sorted;  // a packed list's points, before packing
 };
 
 #endif

@@ -25,8 +25,9 @@ std::vector<int> random_cycle(std::mt19937& random, int highest) {
 
 TEST(NumberedCycleStore, ListsWhatTheManagerWouldHoldInItsSlots) {
   // Small indices (words in the record), large ones (words of their own or
-  // points); enough last copies to fill several blocks.
-  for (const int highest : {60, 127, 3000}) {
+  // points), points two to an int up to 65535 and four bytes each past it;
+  // enough last copies to fill several blocks.
+  for (const int highest : {60, 127, 3000, 65535, 66000}) {
     setlib::setmanager<std::string> manager(0, nullptr);
     for (int k = 0; k < 7; ++k) manager.create_set();
     manager.destroy_set(setlib::setid{2, manager.get_univ_id()});
