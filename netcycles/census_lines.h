@@ -77,7 +77,6 @@ class census_formatter {
     });
     line.append(room.data(), end);
     line += '\n';
-    first_line_end = line.size();
 
     line += "n_a = ";
     line += decimal_text(counts[0]);
@@ -86,7 +85,6 @@ class census_formatter {
     line += ", n_bound = ";
     line += decimal_text(counts[2]);
     line += '\n';
-    second_line_end = line.size();
 
     const std::string& length =
         length_text(physical_length(links, counts[0], counts[1], counts[2]));
@@ -94,10 +92,6 @@ class census_formatter {
     line += length;
     return length;
   }
-
-  // Where the first and the second line of the last cycle formatted end.
-  std::size_t first_line_end = 0;
-  std::size_t second_line_end = 0;
 
  private:
   // Formatted by a stream with the output streams' settings, so every
@@ -170,21 +164,11 @@ class census_lines {
   const std::string& write_lines(int links, ForEachPoint for_each_point) {
     line.clear();
     const std::string& length = own.format(links, for_each_point, line);
-    if (flush_measurements) {
-      write_flushed_part(*measurements, line, 0, own.first_line_end);
-      write_flushed_part(*measurements, line, own.first_line_end, own.second_line_end);
-      write_flushed_part(*measurements, line, own.second_line_end, line.size());
-    } else {
-      measurements->write(line.data(), static_cast<std::streamsize>(line.size()));
-    }
+    // TRACE's buffer writes the three lines one by one where it must; the
+    // flush of the length line writes out whatever is due.
+    measurements->write(line.data(), static_cast<std::streamsize>(line.size()));
     write_flushed_line(lengths, length);
     return length;
-  }
-
-  static void write_flushed_part(std::ostream& out, const std::string& text, std::size_t from,
-                                 std::size_t to) {
-    out.write(text.data() + from, static_cast<std::streamsize>(to - from));
-    out.flush();
   }
 
   std::ostream* measurements = nullptr;

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "netcycles/begin_lines_ahead.h"
 #include "netcycles/census_lines.h"
 #include "netcycles/cycle_table.h"
 #include "netcycles/search_globals.h"
@@ -34,9 +35,13 @@ extern search_progress PROGRESS;
 // The lines that a start point's search begins with.
 template <class T>
 void write_begin_lines_without_stop(int s, setlib::setmanager<T>& manager) {
-  trace << "BEGIN cycle from ";
-  print_point(trace, s, manager);
-  trace << std::endl;
+  if (BEGIN_LINES_AHEAD.active()) {
+    BEGIN_LINES_AHEAD.note_written();
+  } else {
+    trace << "BEGIN cycle from ";
+    print_point(trace, s, manager);
+    trace << std::endl;
+  }
   std::cout << "BEGIN cycle from ";
   print_point(std::cout, s, manager);
   std::cout << std::endl;

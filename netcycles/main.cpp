@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "netcycles/begin_lines_ahead.h"
 #include "netcycles/cycle_search.h"
 #include "netcycles/cycle_table.h"
 #include "netcycles/network_fingerprint.h"
@@ -35,6 +36,7 @@
 #include "network/spool_file.h"
 #include "network/stdin_buffer.h"
 #include "network/streams.h"
+#include "setlib/listing.h"
 
 extern const char* const PROGRAM_NAME = "netcycles";
 
@@ -120,6 +122,7 @@ void print_distribution(const std::string& heading) {
 // are in CYCLE_LENGTHS already, their TRACE lines follow, and the
 // distribution of those alone is printed as what it is.
 std::string keep_whole_start_points(const std::string& why) {
+  BEGIN_LINES_AHEAD.cut_to_due(trace);
   measurements.append_to(trace);
   if (summary.wanted())
     summary.write(false, why.c_str(), PROGRESS.start_points_measured, length, MAX_LENGTH + 1);
@@ -341,7 +344,11 @@ int main(int argc, char** argv) {
     print_initial_structure(manager);
     status_line.start(status_text);
     PERIODIC_WORK = [] { status_line.tick(); };
-    chordless_cycles(ALL_POINTS, length, measurements, manager);
+    // Straight into TRACE where its search lines can all be written now.
+    const bool ahead = !merging && BEGIN_LINES_AHEAD.write_all(
+                                       trace, setlib::indices_of(ALL_POINTS, manager), manager);
+    chordless_cycles(ALL_POINTS, length, ahead ? static_cast<std::ostream&>(trace) : measurements,
+                     manager);
     PERIODIC_WORK = nullptr;
     if (merging && !merged.finish()) status = 1;
     status_line.finish();

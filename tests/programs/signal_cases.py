@@ -175,6 +175,7 @@ def searching(netcycles, signal_number, table_and_summary=False, threads=None):
             failures.append("the partial distribution does not count the cycles kept")
     if not all(ends_in_whole_lines(data) for data in (trace, lengths, out)):
         failures.append("a file ends in the middle of a line")
+    failures += trace_layout(trace, network, starts, threads is None)
     if threads is not None:
         each = lengths_of_each_start(netcycles, grid_copies(SIDE, 1))
         whole = [line for name in names_in_order(network)[:starts]
@@ -193,6 +194,31 @@ def searching(netcycles, signal_number, table_and_summary=False, threads=None):
             failures.append(f"the summary is {summary!r}")
         if left != ["CYCLE_LENGTHS", "PARAMETERS", "TRACE", "network", "s.json", "t.csv"]:
             failures.append(f"the run left {left}")
+    return failures
+
+
+MEASUREMENT_LINES = (re.compile(rb"\d+ links, [^\n]*"), re.compile(rb"n_a = \d+, n_b = \d+, n_bound = \d+"),
+                     re.compile(rb"physical length = [^\n]+"))
+
+
+def trace_layout(trace, network, starts, one_thread):
+    """A stopped run's TRACE: the BEGIN lines of the first start points in
+    their order (on one thread, those measured and the one searched when
+    the run stopped), then whole measurement lines alone."""
+    lines = trace.splitlines()
+    first = next((k for k, line in enumerate(lines) if line.startswith(b"BEGIN cycle from ")), len(lines))
+    begins = 0
+    while first + begins < len(lines) and lines[first + begins].startswith(b"BEGIN cycle from "):
+        begins += 1
+    names = names_in_order(network)
+    failures = []
+    if lines[first:first + begins] != [b"BEGIN cycle from {%s}" % n.encode() for n in names[:begins]]:
+        failures.append("the BEGIN lines are not those of the first start points, in order")
+    if begins < starts or (one_thread and begins > starts + 1):
+        failures.append(f"{begins} BEGIN lines after {starts} start points measured")
+    rest = lines[first + begins:]
+    if len(rest) % 3 != 0 or not all(MEASUREMENT_LINES[k % 3].fullmatch(line) for k, line in enumerate(rest)):
+        failures.append("TRACE holds more than measurement lines after its BEGIN lines")
     return failures
 
 
