@@ -20,6 +20,8 @@ cases=(
   "standard-input-a-directory|$netreduce|true|dir|-|1|^netreduce: cannot read standard input: Is a directory$"
   "cycles-trace-is-a-directory|$netcycles|mkdir TRACE|net|-|1|^netcycles: cannot create TRACE: Is a directory$"
   "lengths-is-a-directory|$netcycles|mkdir CYCLE_LENGTHS|net|-|1|^netcycles: cannot create CYCLE_LENGTHS: Is a directory$"
+  "cycles-trace-on-a-full-disk|$netcycles|ln -s /dev/full TRACE; parameters|net|-|1|^netcycles: cannot write TRACE: No space left on device$"
+  "cycles-trace-a-pipe|$netcycles|mkfifo TRACE; cat TRACE >copy &|net|-|0|^netcycles: warning: PARAMETERS: cannot read the file|wait; [[ \$(grep -c BEGIN copy) == 3 && \$(sed -n 13p copy) == '3 links, 0 0 0 ' && \$(wc -l <copy) == 15 ]]"
   "lengths-on-a-full-disk|$netcycles|ln -s /dev/full CYCLE_LENGTHS; parameters|net|-|1|cannot write CYCLE_LENGTHS: No space left on device$"
   "cycles-standard-output-full|$netcycles|parameters|net|/dev/full|1|cannot write standard output: No space left on device$"
   "cycles-standard-input-a-directory|$netcycles|true|dir|-|1|^netcycles: cannot read standard input: Is a directory$"
