@@ -134,6 +134,12 @@ class cycle_index {
     return cycle.slot;
   }
 
+  // Whether a member may be equal to a cycle of this hash: whether offer
+  // would look at any member's points to find one.
+  bool may_hold_equal(std::uint64_t hash) const {
+    return by_hash.any_of(hash, [](int) { return true; });
+  }
+
   // What offer returns for a cycle that the store keeps as its point list
   // alone (see keeps_last_copies), with no set of its own.
   static constexpr int kKeptAsList = -2;

@@ -218,12 +218,18 @@ class offer_lane {
     const int word_count = sets.get_nwords(cycle);
     outcome.lasting.push_back(number);
     outcome.lasting.push_back(count);
+    std::vector<int>& list = outcome.lasting;
     if (word_count < count) {
-      outcome.lasting.push_back(-word_count);
-      for (int w = 0; w < word_count; ++w) outcome.lasting.push_back(static_cast<int>(words[w]));
+      list.push_back(-word_count);
+      const std::size_t at = list.size();
+      list.resize(at + static_cast<std::size_t>(word_count));
+      for (int w = 0; w < word_count; ++w)
+        list[at + static_cast<std::size_t>(w)] = static_cast<int>(words[w]);
     } else {
-      outcome.lasting.push_back(count);
-      sets.for_each_index(cycle, [&](int v) { outcome.lasting.push_back(v); });
+      list.push_back(count);
+      std::size_t at = list.size();
+      list.resize(at + static_cast<std::size_t>(count));
+      sets.for_each_index(cycle, [&](int v) { list[at++] = v; });
     }
   }
 
@@ -234,9 +240,14 @@ class offer_lane {
 
   void offer(int number, std::uint64_t hash, const int* points, int size, bool has_chord,
              std::vector<char>& marks) {
-    for (int k = 0; k < size; ++k) marks[points[k]] = 1;
+    // The index reads the marks only for a cycle with chords, or to check
+    // a member under the same hash: most first copies need none.
+    const bool marked = has_chord || index.may_hold_equal(hash);
+    if (marked)
+      for (int k = 0; k < size; ++k) marks[points[k]] = 1;
     const int slot = index.offer(points, size, hash, has_chord, marks, store);
-    for (int k = 0; k < size; ++k) marks[points[k]] = 0;
+    if (marked)
+      for (int k = 0; k < size; ++k) marks[points[k]] = 0;
     if (slot < 0) return;
     for (const int replaced_slot : index.replaced()) {
       const std::size_t replaced = static_cast<std::size_t>(replaced_slot);
