@@ -30,6 +30,7 @@ cases=(
   "parameters-a-directory|$netcycles|mkdir PARAMETERS|net|-|0|^netcycles: warning: PARAMETERS: cannot read the file \(Is a directory\); all parameters are 0$"
   "outputs-of-a-longer-run-replaced|$netcycles|printf 'an older run\\n%.0s' {1..100000} >TRACE; cp TRACE CYCLE_LENGTHS; ln TRACE linked|net|-|0|^netcycles: warning: PARAMETERS: cannot read the file|! grep -q older TRACE CYCLE_LENGTHS && [[ \$(wc -l <CYCLE_LENGTHS) == 1 ]] && cmp -s TRACE linked"
   "out-of-memory-in-the-search|$netcycles|parameters; ulimit -v 1000000|k2|-|1|^netcycles: out of memory in the search, after 0 of 6,002 start points; CYCLE_LENGTHS and TRACE hold no cycle$"
+  "out-of-memory-in-a-bounded-search|$netcycles|parameters; ulimit -v 1000000; args='--max-length 4'|k2|-|1|^netcycles: out of memory in the search, after 0 of 6,002 start points; CYCLE_LENGTHS and TRACE hold no cycle$|[[ \$(grep -c BEGIN TRACE) == 1 && \$(wc -l <TRACE) == 10 ]]"
   "table-on-a-full-disk|$netcycles|parameters; ln -s /dev/full t.csv; args='--cycles t.csv'|net|-|1|^netcycles: cannot write t.csv: No space left on device$"
   "summary-cannot-be-created|$netcycles|args='--summary nowhere/s.json'|net|-|1|^netcycles: cannot create nowhere/s.json: No such file or directory$"
   "out-of-memory-in-the-search-on-threads|$netcycles|parameters; ulimit -v 1000000; args='--threads 4'|k2|-|1|^netcycles: out of memory in the search, after 0 of 6,002 start points; CYCLE_LENGTHS and TRACE hold no cycle$"
