@@ -18,6 +18,7 @@
 #include "netcycles/cycle_table.h"
 #include "netcycles/search_globals.h"
 #include "netcycles/side_jobs.h"
+#include "netcycles/slot_sort.h"
 #include "network/interrupts.h"
 #include "network/set_printer.h"
 #include "network/streams.h"
@@ -134,32 +135,9 @@ class start_point_census {
   // The largest cycle measured so far, 0 before any.
   int largest() const { return largest_size; }
 
-  // Sorts cycles by slot: by the slots' low and then their high 16 bits,
-  // each pass keeping the order of the one before. Where a start point
-  // lists a million cycles, a comparison sort took a tenth of the replay;
-  // this is as fast as placing each at its slot where they fill the range.
+  // Sorts cycles by slot (see slot_sort.h).
   static void sort_by_slot(std::vector<listed_cycle>& cycles) {
-    if (cycles.size() < 4096) {
-      std::sort(cycles.begin(), cycles.end(),
-                [](const listed_cycle& a, const listed_cycle& b) { return a.slot < b.slot; });
-      return;
-    }
-    std::vector<listed_cycle> other(cycles.size());
-    for (const int shift : {0, 16}) {
-      std::vector<std::size_t> start(std::size_t{1} << 16, 0);
-      const auto digit = [shift](const listed_cycle& c) {
-        return static_cast<std::size_t>(static_cast<std::uint32_t>(c.slot) >> shift & 0xffffu);
-      };
-      for (const listed_cycle& c : cycles) ++start[digit(c)];
-      std::size_t at = 0;
-      for (std::size_t& count : start) {
-        const std::size_t here = count;
-        count = at;
-        at += here;
-      }
-      for (const listed_cycle& c : cycles) other[start[digit(c)]++] = c;
-      cycles.swap(other);
-    }
+    ::sort_by_slot(cycles, [](const listed_cycle& c) { return c.slot; });
   }
 
   // The measurement lines go to `out` from here on.

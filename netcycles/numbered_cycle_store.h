@@ -26,6 +26,7 @@
 #include "netcycles/search_globals.h"
 #include "netcycles/settled_cycles.h"
 #include "netcycles/slot_hand_out.h"
+#include "netcycles/slot_sort.h"
 #include "setlib/setmanager.h"
 
 class numbered_cycle_store : public cycle_store {
@@ -173,7 +174,8 @@ class numbered_cycle_store : public cycle_store {
         at += static_cast<std::size_t>(units) + kHeader;
       }
     }
-    std::sort(keys.begin(), keys.end());
+    // A last copy's slot is its own: by slot alone is by the whole key.
+    sort_by_slot(keys, [](std::uint64_t key) { return static_cast<int>(key >> 33); });
     return keys;
   }
 
