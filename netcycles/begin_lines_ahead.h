@@ -14,6 +14,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,6 +23,13 @@
 #include "network/output_file.h"
 #include "network/set_printer.h"
 #include "setlib/setmanager.h"
+
+// A start point's BEGIN line, without its line end.
+template <class T>
+void print_begin_line(std::ostream& out, int s, setlib::setmanager<T>& manager) {
+  out << "BEGIN cycle from ";
+  print_point(out, s, manager);
+}
 
 class begin_lines_ahead {
  public:
@@ -38,8 +46,7 @@ class begin_lines_ahead {
     off_t written = first_line;
     for (const int s : starts) {
       text.str("");
-      text << "BEGIN cycle from ";
-      print_point(text, s, manager);
+      print_begin_line(text, s, manager);
       text << '\n';
       const std::string line = text.str();
       trace << line << std::flush;

@@ -116,13 +116,12 @@ class census_formatter {
 class census_lines {
  public:
   // The three measurement lines of a cycle go to `measurement_lines`, its
-  // length to CYCLE_LENGTHS. Lines bound for TRACE are flushed one by one;
-  // a spool that TRACE gets whole later is not.
+  // length to CYCLE_LENGTHS, whose flush writes out whatever the output
+  // buffers hold that is due; where lines must go one by one, TRACE's
+  // buffer writes them so.
   template <class T>
   census_lines(setlib::setmanager<T>& manager, std::ostream& measurement_lines)
-      : texts(new census_texts(manager)), own(*texts) {
-    measure_into(measurement_lines);
-  }
+      : measurements(&measurement_lines), texts(new census_texts(manager)), own(*texts) {}
 
   // Returns the CYCLE_LENGTHS line written, for the table of cycles.
   template <class T>
@@ -138,10 +137,7 @@ class census_lines {
   }
 
   // The measurement lines go to `out` from here on.
-  void measure_into(std::ostream& out) {
-    measurements = &out;
-    flush_measurements = &out == &trace;
-  }
+  void measure_into(std::ostream& out) { measurements = &out; }
 
   // A formatter for another thread, whose lines write_formatted writes.
   std::unique_ptr<census_formatter> formatter() const {
@@ -155,7 +151,6 @@ class census_lines {
   void write_formatted(const std::string& measurement_text, const std::string& length_text) {
     measurements->write(measurement_text.data(),
                         static_cast<std::streamsize>(measurement_text.size()));
-    if (flush_measurements) measurements->flush();
     write_flushed_line(lengths, length_text);
   }
 
@@ -164,15 +159,12 @@ class census_lines {
   const std::string& write_lines(int links, ForEachPoint for_each_point) {
     line.clear();
     const std::string& length = own.format(links, for_each_point, line);
-    // TRACE's buffer writes the three lines one by one where it must; the
-    // flush of the length line writes out whatever is due.
     measurements->write(line.data(), static_cast<std::streamsize>(line.size()));
     write_flushed_line(lengths, length);
     return length;
   }
 
-  std::ostream* measurements = nullptr;
-  bool flush_measurements = false;
+  std::ostream* measurements;
   std::unique_ptr<const census_texts> texts;
   census_formatter own;
   std::string line;

@@ -39,12 +39,10 @@ void write_begin_lines_without_stop(int s, setlib::setmanager<T>& manager) {
   if (BEGIN_LINES_AHEAD.active()) {
     BEGIN_LINES_AHEAD.note_written();
   } else {
-    trace << "BEGIN cycle from ";
-    print_point(trace, s, manager);
+    print_begin_line(trace, s, manager);
     trace << std::endl;
   }
-  std::cout << "BEGIN cycle from ";
-  print_point(std::cout, s, manager);
+  print_begin_line(std::cout, s, manager);
   std::cout << std::endl;
 }
 

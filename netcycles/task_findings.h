@@ -216,9 +216,9 @@ class offer_lane {
     const int count = sets.get_set_cardinality(cycle);
     const std::uint32_t* const words = sets.words_of(cycle);
     const int word_count = sets.get_nwords(cycle);
-    outcome.lasting.push_back(number);
-    outcome.lasting.push_back(count);
     std::vector<int>& list = outcome.lasting;
+    list.push_back(number);
+    list.push_back(count);
     if (word_count < count) {
       list.push_back(-word_count);
       const std::size_t at = list.size();
