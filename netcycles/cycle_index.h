@@ -92,7 +92,12 @@ class cycle_index {
     offered_bits = 0;
     for (int k = 0; k < size; ++k) offered_bits |= point_bit(path[k]);
     const int equal = find_equal(size, hash, in_cycle, manager);
-    if (equal >= 0) containing.push_back(equal);
+    if (equal >= 0) {
+      containing.push_back(equal);
+      // It goes whatever else is found: what its destruction reads is
+      // fetched meanwhile, not one miss after another.
+      expect_destroy(equal, manager);
+    }
     // The levels must be this path's before a chorded cycle joins them.
     if (chorded_count > 0 || has_chord)
       holders.follow(
@@ -165,6 +170,13 @@ class cycle_index {
       forget(slot);
       settled.drop(slot);
     }
+  }
+
+  template <class Manager>
+  void expect_destroy(int slot, const Manager& manager) const {
+    manager.expect_destroy(slot);
+    __builtin_prefetch(&tag_of_slot[static_cast<std::size_t>(slot)]);
+    __builtin_prefetch(&chorded_slot[static_cast<std::size_t>(slot)]);
   }
 
   template <class Manager>

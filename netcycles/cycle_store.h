@@ -84,6 +84,8 @@ class cycle_store {
   // Where the set in `slot` stands in the set manager's hand-out: for a
   // store whose slots are its own, the slot itself.
   int hand_out_slot(int slot) const { return slot; }
+  // That the set in `slot` will soon be destroyed: nothing to fetch here.
+  void expect_destroy(int) const {}
   int get_set_cardinality(setlib::setid s) const { return sets[s.slot].cardinality; }
   // The set's words, get_nwords of them.
   const std::uint32_t* words_of(setlib::setid s) const { return words(sets[s.slot]); }

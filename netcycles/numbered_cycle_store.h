@@ -44,6 +44,9 @@ class numbered_cycle_store : public cycle_store {
     cycle_store::destroy_set(s);
   }
   int hand_out_slot(int slot) const { return slot_of[static_cast<std::size_t>(slot)]; }
+  void expect_destroy(int slot) const {
+    __builtin_prefetch(&slot_of[static_cast<std::size_t>(slot)]);
+  }
   // Takes the slot of a set that the manager would make and that nothing
   // here reads: a start point's path set.
   void pass_slot() { slots.create(); }
@@ -117,9 +120,12 @@ class numbered_cycle_store : public cycle_store {
                            reinterpret_cast<const int*>(words_of(cycle)), get_nwords(cycle)});
       }
     };
-    for (const std::uint64_t key : keys) {
-      const std::size_t place = static_cast<std::size_t>(key & (kMostPlaces - 1));
-      const int* const list = blocks[place / kBlock].get() + place % kBlock;
+    // In slot order the lists lie at random in the blocks: the ones a few
+    // keys on are fetched while this one is measured.
+    constexpr std::size_t kAhead = 8;
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+      if (k + kAhead < keys.size()) __builtin_prefetch(list_at(keys[k + kAhead]));
+      const int* const list = list_at(keys[k]);
       visit_sets_before(list[0]);
       listed_cycle cycle{list[0], list[1] & kSizeBits, list + kHeader, list[1] >> 16};
       cycle.packed = (list[1] & kPacked) != 0;
@@ -158,6 +164,11 @@ class numbered_cycle_store : public cycle_store {
     }
     slot_of[local] = slots.create();
     return made;
+  }
+
+  const int* list_at(std::uint64_t key) const {
+    const std::size_t place = static_cast<std::size_t>(key & (kMostPlaces - 1));
+    return blocks[place / kBlock].get() + place % kBlock;
   }
 
   // The last copies' slots above their places in the blocks, ascending.
