@@ -146,7 +146,7 @@ class numbered_cycle_store : public cycle_store {
   }
 
  private:
-  static constexpr std::size_t kBlock = 1 << 16;
+  static constexpr std::size_t kBlock = 1 << 14;
   // A last copy's list: its slot; its number of points, its number of
   // words above them (0 when its points follow instead) and whether its
   // points go two to an int; then its words or points.

@@ -95,17 +95,24 @@ TEST(NumberedCycleStore, ListsWhatTheManagerWouldHoldInItsSlots) {
 // size where the sort goes by digits, with slots spread up to 2^31.
 TEST(CensusOrder, ListedCyclesSortBySlot) {
   std::mt19937 random(11);
-  for (const std::size_t count : {std::size_t{100}, std::size_t{5000}, std::size_t{300000}}) {
+  struct sort_case {
+    std::size_t count;
+    std::uint32_t range;  // slots are drawn below it
+  };
+  // Comparisons; digits of 10 bits; digits of 7 and 6 bits for slots that
+  // fill most of their range; digits of 16 and 15 bits.
+  for (const sort_case c : {sort_case{100, 1u << 20}, sort_case{5000, 1u << 20},
+                            sort_case{6000, 1u << 13}, sort_case{300000, 1u << 31}}) {
+    const std::size_t count = c.count;
     std::vector<int> slots;
-    std::vector<char> taken(1 << 20, 0);
+    std::vector<char> taken(c.range <= (1u << 20) ? c.range : 0, 0);
     while (slots.size() < count) {
-      const int slot = count == 300000 ? static_cast<int>(random() & 0x7fffffff)
-                                       : static_cast<int>(random() % (1 << 20));
-      if (count != 300000 && taken[static_cast<std::size_t>(slot)]) continue;
-      if (count != 300000) taken[static_cast<std::size_t>(slot)] = 1;
+      const int slot = static_cast<int>(random() % c.range);
+      if (!taken.empty() && taken[static_cast<std::size_t>(slot)]) continue;
+      if (!taken.empty()) taken[static_cast<std::size_t>(slot)] = 1;
       slots.push_back(slot);
     }
-    if (count == 300000) {
+    if (taken.empty()) {
       std::sort(slots.begin(), slots.end());
       slots.erase(std::unique(slots.begin(), slots.end()), slots.end());
       std::shuffle(slots.begin(), slots.end(), random);
