@@ -166,6 +166,7 @@ class start_point_census {
   // Cycles formatted by one job, and jobs in flight at most.
   static constexpr std::size_t kBatch = 1024;
   static constexpr std::size_t kInFlight = 32;
+  static constexpr std::size_t kAhead = 4;  // cycles whose points are fetched ahead
 
   struct batch {
     std::size_t from = 0, to = 0;  // of the list
@@ -194,6 +195,8 @@ class start_point_census {
           census_formatter& formatter = *formatters[handed_out % slots];
           b.job.reset(new side_job([&b, &cycles, &formatter] {
             for (std::size_t k = b.from; k < b.to; ++k) {
+              // In slot order the points lie at random in the lanes' lists.
+              if (k + kAhead < b.to) __builtin_prefetch(cycles[k + kAhead].points);
               const listed_cycle& cycle = cycles[k];
               b.length_text += formatter.format(
                   cycle.size, [&cycle](auto visit) { cycle.for_each_point(visit); },
