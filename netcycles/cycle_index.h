@@ -62,6 +62,7 @@ class cycle_index {
   void reset() {
     // Its room goes too: it grows again with what the next start keeps.
     by_hash.clear();
+    waiting_hashes.clear();
     if (!chords_in_scan_order) pairs.reset();
     holders.clear();
     chorded_count = 0;
@@ -91,7 +92,13 @@ class cycle_index {
     containing.clear();
     offered_bits = 0;
     for (int k = 0; k < size; ++k) offered_bits |= point_bit(path[k]);
-    const int equal = find_equal(size, hash, in_cycle, manager);
+    // The first copy of a chordless cycle has no equal: only its second
+    // copy, the same path backwards, has its points, and that one's branch
+    // comes later. So it is not looked up, and its hash joins the table
+    // with the next few first copies'.
+    const bool first_copy = is_first_copy(path, size, has_chord);
+    if (!first_copy && !has_chord) enter_waiting_hashes();
+    const int equal = first_copy ? -1 : find_equal(size, hash, in_cycle, manager);
     if (equal >= 0) {
       containing.push_back(equal);
       // It goes whatever else is found: what its destruction reads is
@@ -135,13 +142,16 @@ class cycle_index {
     destroy_members(containing, manager);
     if (as_list) settled.keep(cycle.slot, path, size);
     if (last_copy) return cycle.slot;
-    remember(cycle.slot, hash, pair_key(path, size), has_chord, offered_bits);
+    remember(cycle.slot, hash, pair_key(path, size), has_chord, offered_bits, first_copy);
     return cycle.slot;
   }
 
-  // Whether a member may be equal to a cycle of this hash: whether offer
-  // would look at any member's points to find one.
-  bool may_hold_equal(std::uint64_t hash) const {
+  // Whether a member may be equal to the cycle path[0..size) of this hash,
+  // which has no chord: whether offer would look at any member's points to
+  // find one.
+  bool may_hold_equal(const int* path, int size, std::uint64_t hash) {
+    if (is_first_copy(path, size, false)) return false;
+    enter_waiting_hashes();
     return by_hash.any_of(hash, [](int) { return true; });
   }
 
@@ -170,6 +180,22 @@ class cycle_index {
       forget(slot);
       settled.drop(slot);
     }
+  }
+
+  // With chords in scan order, the start's branches come in ascending
+  // order of its neighbours, and a chordless cycle's second copy runs from
+  // its later neighbour to its earlier one.
+  bool is_first_copy(const int* path, int size, bool has_chord) const {
+    return chords_in_scan_order && !has_chord && path[1] < path[size - 1];
+  }
+
+  // Enters the hashes of the first copies that wait, before anything
+  // looks one up: their places in the table, which lie at random, are
+  // all fetched first, so that their misses overlap.
+  void enter_waiting_hashes() {
+    for (const waiting_hash& w : waiting_hashes) by_hash.prefetch(w.hash);
+    for (const waiting_hash& w : waiting_hashes) by_hash.insert(w.hash, w.slot);
+    waiting_hashes.clear();
   }
 
   template <class Manager>
@@ -249,8 +275,13 @@ class cycle_index {
   }
 
   void remember(int slot, std::uint64_t hash, std::uint64_t pair, bool has_chord,
-                std::uint64_t bits) {
-    by_hash.insert(hash, slot);
+                std::uint64_t bits, bool first_copy) {
+    if (first_copy) {
+      waiting_hashes.push_back(waiting_hash{hash, slot});
+      if (waiting_hashes.size() == kWaitingHashes) enter_waiting_hashes();
+    } else {
+      by_hash.insert(hash, slot);
+    }
     if (static_cast<std::size_t>(slot) >= tag_of_slot.size()) {
       // Half as much again, not twice: the start point that keeps the
       // most sets sets the peak.
@@ -289,6 +320,7 @@ class cycle_index {
   }
 
   void forget(int slot) {
+    enter_waiting_hashes();
     by_hash.erase_tagged(tag_of_slot[slot], slot);
     if (!chords_in_scan_order) {
       keyed_lists::lists& lists = pairs.at(pair_of_slot[slot]);
@@ -417,6 +449,7 @@ class cycle_index {
   // the route or at its ends.
   template <class Manager>
   bool closes_a_member(std::uint64_t hash, int size, int to, int start, Manager& manager) {
+    enter_waiting_hashes();
     return by_hash.any_of(hash, [&](int slot) {
       const setlib::setid member = id(slot, manager);
       if (manager.get_set_cardinality(member) != size) return false;
@@ -431,6 +464,14 @@ class cycle_index {
   const bool chords_in_scan_order;
   const int point_count;
   hash_slots by_hash;
+  // First copies whose hashes are not in by_hash yet, at most
+  // kWaitingHashes of them: no look-up can find one before its second copy.
+  struct waiting_hash {
+    std::uint64_t hash;
+    int slot;
+  };
+  static constexpr std::size_t kWaitingHashes = 32;
+  std::vector<waiting_hash> waiting_hashes;
   std::vector<std::uint32_t> tag_of_slot;  // of the hash that each slot is under
   keyed_lists
       pairs;  // members by the start point's two neighbours on them, without chords in scan order

@@ -28,6 +28,8 @@ class hash_slots {
 
   void clear() { entries.clear(); }
 
+  void prefetch(std::uint64_t hash) const { entries.prefetch(tag(hash)); }
+
   // Calls visit(slot) for each slot under `hash` until it returns true.
   template <class Visit>
   bool any_of(std::uint64_t hash, Visit visit) const {

@@ -242,7 +242,7 @@ class offer_lane {
              std::vector<char>& marks) {
     // The index reads the marks only for a cycle with chords, or to check
     // a member under the same hash: most first copies need none.
-    const bool marked = has_chord || index.may_hold_equal(hash);
+    const bool marked = has_chord || index.may_hold_equal(points, size, hash);
     if (marked)
       for (int k = 0; k < size; ++k) marks[points[k]] = 1;
     const int slot = index.offer(points, size, hash, has_chord, marks, store);

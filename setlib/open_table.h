@@ -37,6 +37,12 @@ class open_table {
     return false;
   }
 
+  // Fetches the start of the probe run from `home`, ahead of a look-up or
+  // an insertion.
+  void prefetch(std::size_t home) const {
+    if (!table.empty()) __builtin_prefetch(&table[home & mask]);
+  }
+
   // Removes the first entry of the probe run from `home` that `match`
   // accepts; returns whether there was one.
   template <class Match>
