@@ -213,6 +213,12 @@ void replay_start_point(const start_point_work& work, setlib::setmanager<T>& man
   std::vector<int> gone;
   std::vector<std::size_t> next_lasting(work.lanes.size(), 0);
   std::vector<start_point_census::listed_cycle> lasting;
+  // Room for all at once: grown by doubling, the list of a start point of
+  // a million cycles was copied again and again into fresh pages.
+  std::size_t lasting_count = 0;
+  for (const auto& lane : work.lanes)
+    if (lane != nullptr) lasting_count += lane->outcome.lasting_count;
+  lasting.reserve(lasting_count);
   // The cycle of `path`, in `slot`, where it lasts: the lane that kept it
   // lists its lasting paths in search order.
   constexpr std::size_t kListAhead = 64;

@@ -175,6 +175,7 @@ class offer_lane {
       const int slot = slot_of_kept[i];
       int size = 0;
       if (const int* points = settled.points_of(slot, size)) {
+        ++outcome.lasting_count;
         outcome.lasting.push_back(kept_numbers[i]);
         outcome.lasting.push_back(size);
         outcome.lasting.push_back(size);
@@ -207,6 +208,7 @@ class offer_lane {
     // number, its size, then its points ascending after their count, or
     // its set's words after minus their count.
     std::vector<int> lasting;
+    std::size_t lasting_count = 0;  // of the paths listed there
   } outcome;
 
  private:
@@ -217,6 +219,7 @@ class offer_lane {
     const std::uint32_t* const words = sets.words_of(cycle);
     const int word_count = sets.get_nwords(cycle);
     std::vector<int>& list = outcome.lasting;
+    ++outcome.lasting_count;
     list.push_back(number);
     list.push_back(count);
     if (word_count < count) {
