@@ -168,6 +168,13 @@ int fd_output_buffer::sync() {
 
 std::streamsize fd_output_buffer::xsputn(const char* s, std::streamsize n) {
   const std::size_t size = static_cast<std::size_t>(n);
+  // Lines by the block (the census's, formatted on other threads) go out
+  // as they are, once what is held before them has: copying them into the
+  // buffer first would cost as much as the write.
+  if (!by_lines() && size >= kBlockSize && s[size - 1] == '\n') {
+    if (!write_complete_lines()) return 0;
+    if (held() == 0) return write_all(s, size) ? n : 0;
+  }
   if (pptr() == pbase()) note_start_of_holding();
   if (size > static_cast<std::size_t>(epptr() - pptr()) && !make_room(size)) return 0;
   std::memcpy(pptr(), s, size);

@@ -23,6 +23,12 @@ def complete(n):
     return "".join(f"{a} {b}\n" for a in range(1, n + 1) for b in range(a + 1, n + 1)) + "#\n"
 
 
+def grid(n):
+    point = lambda i, j: i * n + j + 1
+    return "".join(f"{point(i, j)} {point(i, j + 1)}\n" for i in range(n) for j in range(n - 1)) + \
+        "".join(f"{point(i, j)} {point(i + 1, j)}\n" for i in range(n - 1) for j in range(n)) + "#\n"
+
+
 def ring(n):
     return "".join(f"{k} {k % n + 1}\n" for k in range(1, n + 1))
 
@@ -104,6 +110,9 @@ RUNS = [
     ("netcycles", [], "complete network of 30", complete(30), ["TRACE", "CYCLE_LENGTHS"]),
     ("netcycles", ["--threads", "4"], "complete network of 80", complete(80),
      ["TRACE", "CYCLE_LENGTHS"]),
+    # Start points of thousands of long cycles: their lines reach TRACE in
+    # blocks formatted on the threads, larger than the output buffer.
+    ("netcycles", ["--threads", "4"], "grid of 7 x 7", grid(7), ["TRACE", "CYCLE_LENGTHS"]),
     ("netreduce", [], "ring of 3000", ring(3000) + "#\n", ["TRACE", "REDUCED"]),
     # Where the kernel cannot copy the spool into TRACE, it is copied by
     # hand, and still a line at a time at most.
