@@ -13,6 +13,7 @@
 #include <new>
 #include <vector>
 
+#include "setlib/huge_page_allocator.h"
 #include "setlib/setmanager.h"
 
 class cycle_store {
@@ -141,7 +142,7 @@ class cycle_store {
     c.nwords = count;
   }
 
-  std::vector<cycle_set> sets;
+  std::vector<cycle_set, setlib::huge_page_allocator<cycle_set>> sets;
   std::vector<int> free_slots;
 };
 

@@ -13,6 +13,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "setlib/huge_page_allocator.h"
+
 namespace setlib {
 
 template <class Entry, class Traits, std::size_t FullQuarters = 2>
@@ -79,14 +81,15 @@ class open_table {
   }
 
   void grow() {
-    std::vector<Entry> old(table.size() < 16 ? 32 : 2 * table.size(), Traits::none());
+    std::vector<Entry, huge_page_allocator<Entry>> old(table.size() < 16 ? 32 : 2 * table.size(),
+                                                       Traits::none());
     old.swap(table);
     mask = table.size() - 1;
     for (const Entry& e : old)
       if (!Traits::is_none(e)) place(e);
   }
 
-  std::vector<Entry> table;
+  std::vector<Entry, huge_page_allocator<Entry>> table;
   std::size_t mask = 0;
   std::size_t count = 0;
 };
