@@ -95,7 +95,8 @@ class cycle_index {
     // The first copy of a chordless cycle has no equal: only its second
     // copy, the same path backwards, has its points, and that one's branch
     // comes later. So it is not looked up, and its hash joins the table
-    // with the next few first copies'.
+    // with the next few first copies'. A cycle with chords is never equal
+    // to one without, so its look-up need not wait for those.
     const bool first_copy = is_first_copy(path, size, has_chord);
     if (!first_copy && !has_chord) enter_waiting_hashes();
     const int equal = first_copy ? -1 : find_equal(size, hash, in_cycle, manager);
