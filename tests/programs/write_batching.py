@@ -29,6 +29,12 @@ def grid(n):
         "".join(f"{point(i, j)} {point(i + 1, j)}\n" for i in range(n - 1) for j in range(n)) + "#\n"
 
 
+def beside_a_star(network, leaves):
+    """The network and a star of `leaves` points: past 1000 points a path
+    might reach the limit, so netcycles spools its measurement lines."""
+    return network.removesuffix("#\n") + "".join(f"hub leaf{k}\n" for k in range(leaves)) + "#\n"
+
+
 def ring(n):
     return "".join(f"{k} {k % n + 1}\n" for k in range(1, n + 1))
 
@@ -114,10 +120,12 @@ RUNS = [
     # blocks formatted on the threads, larger than the output buffer.
     ("netcycles", ["--threads", "4"], "grid of 7 x 7", grid(7), ["TRACE", "CYCLE_LENGTHS"]),
     ("netreduce", [], "ring of 3000", ring(3000) + "#\n", ["TRACE", "REDUCED"]),
-    # Where the kernel cannot copy the spool into TRACE, it is copied by
-    # hand, and still a line at a time at most.
-    ("netcycles", [], "complete network of 80, the spool copied by hand", complete(80),
-     ["TRACE", "CYCLE_LENGTHS"], {"WRITE_RECORD_NO_COPY": "1"}),
+    # The spool goes onto TRACE by the kernel's copy; where the kernel
+    # cannot copy it, by hand, and still a line at a time at most.
+    ("netcycles", [], "complete network of 80 beside a star, the spool copied",
+     beside_a_star(complete(80), 1000), ["TRACE", "CYCLE_LENGTHS"]),
+    ("netcycles", [], "complete network of 80 beside a star, the spool copied by hand",
+     beside_a_star(complete(80), 1000), ["TRACE", "CYCLE_LENGTHS"], {"WRITE_RECORD_NO_COPY": "1"}),
 ]
 
 
@@ -139,7 +147,7 @@ def batching(recorder, programs):
                 failures.append(f"{label}: {name} differs with --line-buffered")
             line_count = lines[name].count(b"\n")
             per_line = writes_of(line_writes, name)
-            # netcycles' measurement lines reach TRACE in one copy, after the search.
+            # A spool of measurement lines reaches TRACE in one copy, after the search.
             written_lines = line_count - copied_lines(lines[name], line_writes, name)
             if len(per_line) - sum(1 for n, _, c in line_writes if n == name and c) != written_lines:
                 failures.append(f"{label}: {name} has {line_count} lines and {len(per_line)} writes "
