@@ -79,9 +79,13 @@ void task_scheduler::split_ahead(std::size_t i) {
     }
     next->task_done.assign(next->findings.size(), 0);
     next->layout = lanes_for(next->s);
+    next->follows_lanes = next->layout.by_hash > 0;
     const std::size_t lane_count = static_cast<std::size_t>(next->layout.count());
     next->lanes.resize(lane_count);
     next->lane_waiting.resize(lane_count);
+    next->lane_through.assign(lane_count, 0);
+    next->lane_said.resize(lane_count);
+    next->lane_kept.resize(lane_count);
     next->lane_busy.assign(lane_count, 0);
     next->lane_done.assign(lane_count, 0);
     if (source != nullptr) {
@@ -138,30 +142,39 @@ void task_scheduler::complete(side_job& job) {
   }
 }
 
-start_point_work& task_scheduler::outcome_of(std::size_t i) {
-  for (;;) {
-    split_ahead(i);
-    {
-      std::unique_lock<std::mutex> hold(lock);
-      if (awaited != i) {
-        // Its tasks may go where those of later start points are held back.
-        awaited = i;
-        task_waiting.notify_all();
-      }
-      if (failure.any()) {
-        const thread_failure met = failure;
-        hold.unlock();
-        halt();
-        met.rethrow();
-      }
-      if (works[i]->ready) return *works[i];
-      outcome_waiting.wait_for(hold, std::chrono::milliseconds(50));
+start_point_work& task_scheduler::work_of(std::size_t i) {
+  split_ahead(i);
+  const std::lock_guard<std::mutex> hold(lock);
+  return *works[i];
+}
+
+bool task_scheduler::await(std::size_t i) {
+  split_ahead(i);
+  {
+    std::unique_lock<std::mutex> hold(lock);
+    if (awaited != i) {
+      // Its tasks may go where those of later start points are held back.
+      awaited = i;
+      task_waiting.notify_all();
     }
-    // What a search on one thread does at every step: a stop, lines due,
-    // the status line.
-    stop_if_requested();
-    if (PERIODIC_WORK != nullptr) PERIODIC_WORK();
+    if (failure.any()) {
+      const thread_failure met = failure;
+      hold.unlock();
+      halt();
+      met.rethrow();
+    }
+    if (works[i]->ready) return true;
+    // The lanes hand over as they go, without a word: a millisecond's
+    // wait lets the replay follow them closely enough. The outcome itself
+    // is told.
+    outcome_waiting.wait_for(hold, std::chrono::milliseconds(works[i]->follows_lanes ? 1 : 50));
+    if (works[i]->ready) return true;
   }
+  // What a search on one thread does at every step: a stop, lines due,
+  // the status line.
+  stop_if_requested();
+  if (PERIODIC_WORK != nullptr) PERIODIC_WORK();
+  return false;
 }
 
 void task_scheduler::release(std::size_t i) {
@@ -256,9 +269,12 @@ void task_scheduler::offer_lane_paths(start_point_work& work, int lane, std::vec
     waiting.clear();
     bool last = false;
     bool listing = false;
+    int through = 0;
     {
       const std::lock_guard<std::mutex> hold(work.guard);
       waiting.swap(work.lane_waiting[l]);
+      // Every path of the lane's below this one is waiting or offered.
+      through = work.paths;
       if (waiting.empty()) {
         // No path can come any more: the lane lists its lasting cycles,
         // then is done.
@@ -273,6 +289,7 @@ void task_scheduler::offer_lane_paths(start_point_work& work, int lane, std::vec
       }
     }
     if (listing) {
+      hand_over(work, lane, through);
       work.lanes[l]->finish();
       continue;
     }
@@ -280,8 +297,9 @@ void task_scheduler::offer_lane_paths(start_point_work& work, int lane, std::vec
       if (last) finish(work);
       return;
     }
-    for (const auto& [paths, first] : waiting) {
-      work.lanes[l]->offer_all(*paths, first, marks);
+    for (std::size_t k = 0; k < waiting.size(); ++k) {
+      path_records* const paths = waiting[k].first;
+      work.lanes[l]->offer_all(*paths, waiting[k].second, marks);
       const long long size = static_cast<long long>(paths->words());
       paths->release();
       // Below the bound again: the tasks held back may go.
@@ -290,8 +308,29 @@ void task_scheduler::offer_lane_paths(start_point_work& work, int lane, std::vec
         { const std::lock_guard<std::mutex> hold(lock); }
         task_waiting.notify_all();
       }
+      // The lane has no path between one task's and the next's.
+      if (work.follows_lanes)
+        hand_over(work, lane, k + 1 < waiting.size() ? waiting[k + 1].second : through);
     }
   }
+}
+
+// Hands what became of the lane's paths below `through` over to the replay.
+void task_scheduler::hand_over(start_point_work& work, int lane, int through) {
+  const std::size_t l = static_cast<std::size_t>(lane);
+  std::vector<int> said;
+  std::vector<int> kept;
+  work.lanes[l]->hand_over(said, kept);
+  const std::lock_guard<std::mutex> hold(work.guard);
+  const auto add = [](std::vector<int>& to, std::vector<int>& more) {
+    if (to.empty())
+      to.swap(more);
+    else
+      to.insert(to.end(), more.begin(), more.end());
+  };
+  add(work.lane_said[l], said);
+  add(work.lane_kept[l], kept);
+  work.lane_through[l] = through;
 }
 
 // Whether the start point's every path is offered, the first time it is.

@@ -6,8 +6,10 @@
 // outcome in ascending order: hands out and takes back its set slots in
 // the order the search alone would have had the set manager do it, so that
 // every slot, and with it the census order, is as in a run on one thread,
-// and takes its census. Its search lines are written as soon as its tasks
-// are searched, which may be well before.
+// and takes its census. Where a start point has few neighbours, one of
+// them may hold most of the run's cycles: its replay follows its lanes as
+// they go, rather than waiting for the last of them. Its search lines
+// are written as soon as its tasks are searched, which may be well before.
 #ifndef NETCYCLES_PARALLEL_SEARCH_H
 #define NETCYCLES_PARALLEL_SEARCH_H
 
@@ -63,6 +65,17 @@ struct start_point_work {
   // Of each lane, the paths handed on and not yet offered: a task's paths
   // of the lane and the number of the task's first path.
   std::vector<std::vector<std::pair<path_records*, int>>> lane_waiting;
+  // What each lane hands over as it goes, so that the replay follows the
+  // lanes rather than waits for them: every path below lane_through[l]
+  // that lane l has is offered, and what became of them is in
+  // lane_said[l] and lane_kept[l] (see offer_lane::hand_over) until the
+  // replay takes it.
+  // Only where lanes go by hash too: a start point of many neighbours has
+  // many short lanes, whose hand-overs would cost more than they save.
+  bool follows_lanes = false;
+  std::vector<int> lane_through;
+  std::vector<std::vector<int>> lane_said;
+  std::vector<std::vector<int>> lane_kept;
   std::vector<char> lane_busy;  // a thread offers the lane's paths
   std::vector<char> lane_done;  // every path of the lane offered, its lasting cycles listed
   int lanes_busy = 0;
@@ -78,10 +91,13 @@ class task_scheduler : public side_job_runner {
 
   // Starts the threads; returns how many the system gave.
   int start();
-  // The work of the i-th start point once its outcome is complete. While
-  // it waits, the main thread checks for a stop and writes what is due.
-  // Throws std::bad_alloc when a thread ran out of memory.
-  start_point_work& outcome_of(std::size_t i);
+  // The work of the i-th start point, whose outcome may be still to come.
+  start_point_work& work_of(std::size_t i);
+  // Waits a little for the lanes of the i-th start point to hand more
+  // over; whether its outcome is complete. While it waits, the main thread
+  // checks for a stop and writes what is due. Throws std::bad_alloc when a
+  // thread ran out of memory.
+  bool await(std::size_t i);
   // The work of the i-th start point if its every task is searched, so
   // that its search lines are known, else null. Not for a released one.
   const start_point_work* searched(std::size_t i);
@@ -93,7 +109,7 @@ class task_scheduler : public side_job_runner {
   void take_findings_from(findings_source* from) { source = from; }
 
   void hand_out(side_job& job) override;
-  // Throws as outcome_of does when a thread failed.
+  // Throws as await does when a thread failed.
   void complete(side_job& job) override;
   void stop_all() override { halt(); }
 
@@ -106,6 +122,7 @@ class task_scheduler : public side_job_runner {
   void task_done(start_point_work& work, int task);
   void hand_on(start_point_work& work, task_findings& findings);
   void offer_lane_paths(start_point_work& work, int lane, std::vector<char>& marks);
+  void hand_over(start_point_work& work, int lane, int through);
   bool may_finish(start_point_work& work);
   void finish(start_point_work& work);
 
@@ -193,81 +210,138 @@ class search_lines_ahead {
 };
 
 // Hands out the start point's set slots as its search alone would have
-// had the set manager hand them out, and takes its census in the order of
-// those slots.
-template <class T>
-void replay_start_point(const start_point_work& work, setlib::setmanager<T>& manager,
-                        slot_hand_out& slots, start_point_census& census,
-                        side_job_runner& helpers) {
-  const int s = work.s;
-  CYCLE_LENGTH = 1;
-  slots.create();  // the path set's, which stays
-  PATHS_CUT += work.cuts;
-  for (const task_findings& task : work.findings) PATHS_CUT += task.cuts;
-  // The kept paths in search order, from the lanes' kept paths, each lane's
-  // in search order already; every path where lanes go by hash.
-  const bool every_path_kept = work.layout.by_hash > 0;
-  std::vector<int> slot_of_path(static_cast<std::size_t>(work.paths), -1);
-  std::vector<std::size_t> next_kept(work.lanes.size(), 0);
-  std::vector<std::size_t> next_said(work.lanes.size(), 0);
-  std::vector<int> gone;
-  std::vector<std::size_t> next_lasting(work.lanes.size(), 0);
-  std::vector<start_point_census::listed_cycle> lasting;
-  // Room for all at once: grown by doubling, the list of a start point of
-  // a million cycles was copied again and again into fresh pages.
-  std::size_t lasting_count = 0;
-  for (const auto& lane : work.lanes)
-    if (lane != nullptr) lasting_count += lane->outcome.lasting_count;
-  lasting.reserve(lasting_count);
-  // The cycle of `path`, in `slot`, where it lasts: the lane that kept it
-  // lists its lasting paths in search order.
-  constexpr std::size_t kListAhead = 64;
-  const auto list_if_lasting = [&](std::size_t l, int path, int slot) {
-    const std::vector<int>& found = work.lanes[l]->outcome.lasting;
-    std::size_t& at = next_lasting[l];
-    if (at == found.size() || found[at] != path) return;
-    start_point_census::listed_cycle cycle{slot, found[at + 1], found.data() + at + 3, 0};
-    if (found[at + 2] < 0) cycle.word_count = -found[at + 2];
-    lasting.push_back(cycle);
-    at += 3 + static_cast<std::size_t>(std::abs(found[at + 2]));
-    // Each lane's list is read in order, but the lanes' lists in turn.
-    if (at + kListAhead < found.size()) __builtin_prefetch(found.data() + at + kListAhead);
-  };
-  // The members that `path` replaces, of those a lane found. Their slots
-  // are read at random, so those of the lane's later replacements are
-  // fetched ahead: waiting for them was half of the loop.
-  constexpr std::size_t kAhead = 2 * 16;
-  const auto take_replaced = [&](std::size_t l, int path) {
-    const std::vector<int>& said = work.lanes[l]->outcome.replaced;
-    std::size_t& at = next_said[l];
-    for (; at < said.size() && said[at + 1] == path; at += 2) {
-      if (at + kAhead < said.size())
-        __builtin_prefetch(&slot_of_path[static_cast<std::size_t>(said[at + kAhead])]);
-      gone.push_back(slot_of_path[static_cast<std::size_t>(said[at])]);
-    }
-  };
-  for (int path = 0; path < work.paths; ++path) {
-    const std::size_t p = static_cast<std::size_t>(path);
-    const std::size_t l = work.lane_of_path[p];
-    if (!every_path_kept) {
-      const std::vector<int>& kept = work.lanes[l]->outcome.kept;
-      const std::size_t k = next_kept[l];
-      if (k == kept.size() || kept[k] != path) continue;
-      ++next_kept[l];
-    }
-    slot_of_path[p] = slots.create();
-    list_if_lasting(l, path, slot_of_path[p]);
-    gone.clear();
-    take_replaced(l, path);
-    if (every_path_kept && work.pair_lane_of_path[p] != l)
-      take_replaced(work.pair_lane_of_path[p], path);
-    // The members that a cycle replaces go in ascending slot.
-    std::sort(gone.begin(), gone.end());
-    for (const int slot : gone) slots.destroy(slot);
+// had the set manager hand them out, following its lanes as they hand
+// over what became of its paths, and once they are done takes its census
+// in the order of those slots.
+class start_point_replay {
+ public:
+  start_point_replay(start_point_work& work, slot_hand_out& slots)
+      : work(work),
+        slots(slots),
+        every_path_kept(work.layout.by_hash > 0),
+        said(work.lanes.size()),
+        next_said(work.lanes.size(), 0),
+        kept(work.lanes.size()),
+        next_kept(work.lanes.size(), 0),
+        through(work.lanes.size(), 0) {
+    CYCLE_LENGTH = 1;
+    slots.create();  // the path set's, which stays
   }
-  census.take_listed(s, lasting, &helpers);
-  manager.add_index_to_set(s, PROCESSED_NODES);
-}
+
+  // Replays the paths whose lanes have handed over what became of them;
+  // whether every path is replayed, `complete` saying that the lanes are
+  // done.
+  bool catch_up(bool complete) {
+    take_handed_over(complete);
+    for (; path < known_paths; ++path) {
+      const std::size_t p = static_cast<std::size_t>(path);
+      const std::size_t l = lane_of_path[p];
+      const std::size_t pair_lane = every_path_kept ? pair_lane_of_path[p] : l;
+      if (through[l] <= path || through[pair_lane] <= path) return false;
+      if (!every_path_kept) {
+        std::size_t& k = next_kept[l];
+        if (k == kept[l].size() || kept[l][k] != path) continue;
+        ++k;
+      }
+      slot_of_path[p] = slots.create();
+      gone.clear();
+      take_replaced(l);
+      if (pair_lane != l) take_replaced(pair_lane);
+      // The members that a cycle replaces go in ascending slot.
+      std::sort(gone.begin(), gone.end());
+      for (const int slot : gone) slots.destroy(slot);
+    }
+    return complete;
+  }
+
+  // Once every path is replayed: the census of the cycles that last.
+  template <class T>
+  void take_census(setlib::setmanager<T>& manager, start_point_census& census,
+                   side_job_runner& helpers) {
+    PATHS_CUT += work.cuts;
+    for (const task_findings& task : work.findings) PATHS_CUT += task.cuts;
+    // Room for all at once: grown by doubling, the list of a start point
+    // of a million cycles was copied again and again into fresh pages.
+    std::size_t lasting_count = 0;
+    for (const auto& lane : work.lanes)
+      if (lane != nullptr) lasting_count += lane->outcome.lasting_count;
+    std::vector<start_point_census::listed_cycle> lasting;
+    lasting.reserve(lasting_count);
+    // Each lane lists its lasting paths in the order offered, with their
+    // points; the census takes them in slot order.
+    for (const auto& lane : work.lanes) {
+      if (lane == nullptr) continue;
+      const std::vector<int>& found = lane->outcome.lasting;
+      for (std::size_t at = 0; at < found.size();
+           at += 3 + static_cast<std::size_t>(std::abs(found[at + 2]))) {
+        start_point_census::listed_cycle cycle{slot_of_path[static_cast<std::size_t>(found[at])],
+                                               found[at + 1], found.data() + at + 3, 0};
+        if (found[at + 2] < 0) cycle.word_count = -found[at + 2];
+        lasting.push_back(cycle);
+      }
+    }
+    census.take_listed(work.s, lasting, &helpers);
+    manager.add_index_to_set(work.s, PROCESSED_NODES);
+  }
+
+ private:
+  // Takes what the lanes handed over since the last call.
+  void take_handed_over(bool complete) {
+    const std::lock_guard<std::mutex> hold(work.guard);
+    lane_of_path.insert(lane_of_path.end(), work.lane_of_path.begin(), work.lane_of_path.end());
+    work.lane_of_path.clear();
+    pair_lane_of_path.insert(pair_lane_of_path.end(), work.pair_lane_of_path.begin(),
+                             work.pair_lane_of_path.end());
+    work.pair_lane_of_path.clear();
+    known_paths = work.paths;
+    slot_of_path.resize(static_cast<std::size_t>(known_paths), -1);
+    for (std::size_t l = 0; l < through.size(); ++l) {
+      append(said[l], next_said[l], work.lane_said[l]);
+      append(kept[l], next_kept[l], work.lane_kept[l]);
+      // A lane done has offered every path it has.
+      through[l] = complete ? known_paths : work.lane_through[l];
+    }
+  }
+
+  // Appends `more` to `list`, of which the first `read` are read and
+  // dropped.
+  static void append(std::vector<int>& list, std::size_t& read, std::vector<int>& more) {
+    if (more.empty()) return;
+    list.erase(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(read));
+    read = 0;
+    list.insert(list.end(), more.begin(), more.end());
+    more.clear();
+  }
+
+  // The members that the current path replaces, of those lane l found.
+  // Their slots are read at random, so those of the lane's later
+  // replacements are fetched ahead: waiting for them was half of the loop.
+  void take_replaced(std::size_t l) {
+    constexpr std::size_t kAhead = 2 * 16;
+    const std::vector<int>& pairs = said[l];
+    std::size_t& at = next_said[l];
+    for (; at < pairs.size() && pairs[at + 1] == path; at += 2) {
+      if (at + kAhead < pairs.size())
+        __builtin_prefetch(&slot_of_path[static_cast<std::size_t>(pairs[at + kAhead])]);
+      gone.push_back(slot_of_path[static_cast<std::size_t>(pairs[at])]);
+    }
+  }
+
+  start_point_work& work;
+  slot_hand_out& slots;
+  const bool every_path_kept;  // where lanes go by hash too
+  int path = 0;                // the next path to replay, in search order
+  int known_paths = 0;         // handed on to the lanes
+  std::vector<std::uint16_t> lane_of_path, pair_lane_of_path;
+  std::vector<int> slot_of_path;  // of each kept path
+  // Of each lane, what it handed over and the place of the first not read.
+  std::vector<std::vector<int>> said;
+  std::vector<std::size_t> next_said;
+  std::vector<std::vector<int>> kept;
+  std::vector<std::size_t> next_kept;
+  std::vector<int> through;  // of each lane: every path below it replayable
+  std::vector<int> gone;
+};
 
 // chordless_cycles_fast on `threads` threads, with the findings from
 // `source` when given; false when no thread could be started, and nothing
@@ -291,11 +365,16 @@ bool chordless_cycles_parallel(const compact_adjacency& graph, const std::vector
   // their slots.
   slot_hand_out slots(manager);
   for (std::size_t i = 0; i < starts.size(); ++i) {
-    const start_point_work& work = scheduler.outcome_of(i);
+    start_point_work& work = scheduler.work_of(i);
+    start_point_replay replay(work, slots);
+    bool complete = false;
+    if (!work.follows_lanes)
+      while (!complete) complete = scheduler.await(i);
+    while (!replay.catch_up(complete)) complete = scheduler.await(i);
     // Between start points every line is whole.
     stop_if_requested();
     ahead.catch_up();
-    replay_start_point(work, manager, slots, census, scheduler);
+    replay.take_census(manager, census, scheduler);
     scheduler.release(i);
   }
   scheduler.halt();

@@ -190,20 +190,26 @@ class offer_lane {
     std::vector<int>().swap(number_in_slot);
     std::vector<std::size_t>().swap(kept_place_in_slot);
     std::vector<int>().swap(slot_of_kept);
-    // By pair alone, the replay reads which paths were kept.
-    if (what == kind::whole_pairs) outcome.kept.swap(kept_numbers);
     std::vector<int>().swap(kept_numbers);
     std::vector<char>().swap(lasts);
   }
 
-  // What became of the lane's paths, by their numbers.
+  // Hands over what became of the paths offered since the last call, in
+  // the order offered: in `said`, pairs of numbers, a member and then the
+  // path that replaces it; by pair alone, in `kept`, the paths kept (in
+  // the other lanes every path is). Both are left for the caller.
+  void hand_over(std::vector<int>& said, std::vector<int>& kept) {
+    said.clear();
+    said.swap(replaced_since);
+    kept.clear();
+    if (what != kind::whole_pairs) return;
+    kept.assign(kept_numbers.begin() + static_cast<std::ptrdiff_t>(kept_handed_over),
+                kept_numbers.end());
+    kept_handed_over = kept_numbers.size();
+  }
+
+  // What became of the lane's paths, by their numbers, once it is done.
   struct outcome_by_number {
-    // By pair alone: the paths kept, ascending (in the other lanes every
-    // path is).
-    std::vector<int> kept;
-    // Pairs of numbers: a member, then the path that replaces it; those
-    // paths ascending.
-    std::vector<int> replaced;
     // For each kept path that lasts here, in the order offered: its
     // number, its size, then its points ascending after their count, or
     // its set's words after minus their count.
@@ -237,8 +243,8 @@ class offer_lane {
   }
 
   void claim(int member, int by) {
-    outcome.replaced.push_back(member);
-    outcome.replaced.push_back(by);
+    replaced_since.push_back(member);
+    replaced_since.push_back(by);
   }
 
   void offer(int number, std::uint64_t hash, const int* points, int size, bool has_chord,
@@ -277,7 +283,9 @@ class offer_lane {
   std::vector<std::size_t> kept_place_in_slot;  // and where it is in kept_numbers
   std::vector<int> slot_of_kept;
   std::vector<int> kept_numbers;
-  std::vector<char> lasts;  // of each kept path: not replaced yet
+  std::vector<char> lasts;          // of each kept path: not replaced yet
+  std::vector<int> replaced_since;  // pairs not handed over yet
+  std::size_t kept_handed_over = 0;
 };
 
 inline void task_findings::sort_out(lane_layout lanes) {
