@@ -35,6 +35,7 @@ cases=(
   "summary-cannot-be-created|$netcycles|args='--summary nowhere/s.json'|net|-|1|^netcycles: cannot create nowhere/s.json: No such file or directory$"
   "out-of-memory-in-the-search-on-threads|$netcycles|parameters; ulimit -v 1000000; args='--threads 4'|k2|-|1|^netcycles: out of memory in the search, after 0 of 6,002 start points; CYCLE_LENGTHS and TRACE hold no cycle$"
   "out-of-memory-with-a-summary|$netcycles|parameters; ulimit -v 1000000; args='--summary s.json'|k2|-|1|^netcycles: out of memory in the search|grep -q '\"stopped\": \"out of memory\"' s.json"
+  "trace-past-the-file-size-limit-on-threads|$netcycles|parameters; ulimit -f 1024; trap '' XFSZ; args='--threads 4'|grid7|-|1|^netcycles: cannot write TRACE: File too large$"
   "out-of-memory-in-the-set-library|$netreduce|ulimit -v 60000|dense|-|1|^netreduce: out of memory while reading the network, after [0-9,]+ points$"
 )
 
@@ -43,6 +44,9 @@ parameters() { printf 'N = 1\nv_a = 1\nv_b = 1\nl_a = 1\nl_b = 1\nl_bound = 1\nl
 # Two hubs linked to the same 6000 points: the search keeps cycles by the
 # million. And a network of 16384 points with 300,000 random links.
 k2() { awk 'BEGIN { for (i = 0; i < 6000; ++i) print "h1 p" i "\nh2 p" i; print "#" }'; }
+# A grid of 7 x 7: on threads, the lines of its first start points are
+# written at their places in TRACE by the threads.
+grid7() { awk 'BEGIN { for (p = 0; p < 49; ++p) { if (p % 7 < 6) print "g" p, "g" p + 1; if (p < 42) print "g" p, "g" p + 7 } print "#" }'; }
 dense() { awk 'BEGIN { srand(1); for (i = 0; i < 300000; ++i) print "p" int(rand() * 16384), "p" int(rand() * 16384); print "#" }'; }
 
 for entry in "${cases[@]}"; do
@@ -61,6 +65,7 @@ for entry in "${cases[@]}"; do
   case $input in
     k2) k2 >"$dir.net" ;;
     dense) dense >"$dir.net" ;;
+    grid7) grid7 >"$dir.net" ;;
     *) printf 'a b\nb c\nc a\n#\n' >"$dir.net" ;;
   esac
   (
