@@ -79,7 +79,6 @@ void task_scheduler::split_ahead(std::size_t i) {
     }
     next->task_done.assign(next->findings.size(), 0);
     next->layout = lanes_for(next->s);
-    next->follows_lanes = next->layout.by_hash > 0;
     const std::size_t lane_count = static_cast<std::size_t>(next->layout.count());
     next->lanes.resize(lane_count);
     next->lane_waiting.resize(lane_count);
@@ -167,7 +166,7 @@ bool task_scheduler::await(std::size_t i) {
     // The lanes hand over as they go, without a word: a millisecond's
     // wait lets the replay follow them closely enough. The outcome itself
     // is told.
-    outcome_waiting.wait_for(hold, std::chrono::milliseconds(works[i]->follows_lanes ? 1 : 50));
+    outcome_waiting.wait_for(hold, std::chrono::milliseconds(works[i]->follows_lanes() ? 1 : 50));
     if (works[i]->ready) return true;
   }
   // What a search on one thread does at every step: a stop, lines due,
@@ -309,7 +308,7 @@ void task_scheduler::offer_lane_paths(start_point_work& work, int lane, std::vec
         task_waiting.notify_all();
       }
       // The lane has no path between one task's and the next's.
-      if (work.follows_lanes)
+      if (work.follows_lanes())
         hand_over(work, lane, k + 1 < waiting.size() ? waiting[k + 1].second : through);
     }
   }

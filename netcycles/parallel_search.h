@@ -72,7 +72,7 @@ struct start_point_work {
   // replay takes it.
   // Only where lanes go by hash too: a start point of many neighbours has
   // many short lanes, whose hand-overs would cost more than they save.
-  bool follows_lanes = false;
+  bool follows_lanes() const { return layout.by_hash > 0; }
   std::vector<int> lane_through;
   std::vector<std::vector<int>> lane_said;
   std::vector<std::vector<int>> lane_kept;
@@ -368,7 +368,7 @@ bool chordless_cycles_parallel(const compact_adjacency& graph, const std::vector
     start_point_work& work = scheduler.work_of(i);
     start_point_replay replay(work, slots);
     bool complete = false;
-    if (!work.follows_lanes)
+    if (!work.follows_lanes())
       while (!complete) complete = scheduler.await(i);
     while (!replay.catch_up(complete)) complete = scheduler.await(i);
     // Between start points every line is whole.

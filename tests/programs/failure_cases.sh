@@ -44,8 +44,8 @@ parameters() { printf 'N = 1\nv_a = 1\nv_b = 1\nl_a = 1\nl_b = 1\nl_bound = 1\nl
 # Two hubs linked to the same 6000 points: the search keeps cycles by the
 # million. And a network of 16384 points with 300,000 random links.
 k2() { awk 'BEGIN { for (i = 0; i < 6000; ++i) print "h1 p" i "\nh2 p" i; print "#" }'; }
-# A grid of 7 x 7: on threads, the lines of its first start points are
-# written at their places in TRACE by the threads.
+# A grid of 7 x 7: on threads, the census lines of its first start points
+# are formatted by the threads and reach TRACE in blocks.
 grid7() { awk 'BEGIN { for (p = 0; p < 49; ++p) { if (p % 7 < 6) print "g" p, "g" p + 1; if (p < 42) print "g" p, "g" p + 7 } print "#" }'; }
 dense() { awk 'BEGIN { srand(1); for (i = 0; i < 300000; ++i) print "p" int(rand() * 16384), "p" int(rand() * 16384); print "#" }'; }
 
