@@ -13,6 +13,7 @@
 #include <new>
 #include <vector>
 
+#include "netcycles/word_pool.h"
 #include "setlib/huge_page_allocator.h"
 #include "setlib/setmanager.h"
 
@@ -51,17 +52,16 @@ class cycle_store {
   }
   void destroy_set(setlib::setid s) {
     cycle_set& c = sets[s.slot];
-    if (c.nwords > kInline) delete[] c.heap;
+    if (c.nwords > kInline) pool.give(c.heap, c.nwords);
     c.nwords = 0;
     c.cardinality = 0;
     free_slots.push_back(s.slot);
   }
   // Empties the store for the next start point.
   void clear() {
-    for (cycle_set& c : sets)
-      if (c.nwords > kInline) delete[] c.heap;
     sets.clear();
     free_slots.clear();
+    pool.clear();
   }
 
   void add_indices_to_set(const int* indices, int count, setlib::setid s) {
@@ -107,8 +107,8 @@ class cycle_store {
   // Words held in the record itself: every set of a network of up to 128
   // points, with no heap block of its own.
   static constexpr int kInline = 4;
-  // A plain record, copied as it is when the table grows: the store frees
-  // the heap words of the sets it holds.
+  // A plain record, copied as it is when the table grows: the heap words of
+  // the sets are the pool's.
   struct cycle_set {
     union {
       std::uint32_t inline_words[kInline];
@@ -123,27 +123,28 @@ class cycle_store {
     return c.nwords > kInline ? c.heap : c.inline_words;
   }
   // Room for `count` words of a set that holds none, zeroed.
-  static std::uint32_t* make_room(cycle_set& c, int count) {
+  std::uint32_t* make_room(cycle_set& c, int count) {
     c.nwords = 0;
     grow(c, count);
     return words(c);
   }
   // More words, zeroed, for a set that has fewer.
-  static void grow(cycle_set& c, int count) {
+  void grow(cycle_set& c, int count) {
     if (count <= kInline) {
       std::fill(c.inline_words + c.nwords, c.inline_words + count, 0u);
       c.nwords = count;
       return;
     }
-    std::uint32_t* const more = new std::uint32_t[static_cast<std::size_t>(count)]();
+    std::uint32_t* const more = pool.take(count);
     std::copy(words(c), words(c) + c.nwords, more);
-    if (c.nwords > kInline) delete[] c.heap;
+    if (c.nwords > kInline) pool.give(c.heap, c.nwords);
     c.heap = more;
     c.nwords = count;
   }
 
   std::vector<cycle_set, setlib::huge_page_allocator<cycle_set>> sets;
   std::vector<int> free_slots;
+  word_pool pool;
 };
 
 #endif

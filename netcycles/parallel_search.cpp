@@ -91,9 +91,9 @@ void task_scheduler::split_ahead(std::size_t i) {
       source->fill(next->s, next->findings);
       next->filled = true;
       for (task_findings& findings : next->findings) sort_out(findings, next->layout);
-    } else {
-      for (task_findings& findings : next->findings) findings.sort_into(next->layout);
     }
+    // A searched task's lanes are set up once it is taken: many tasks are
+    // taken in runs, and only the first of a run gets paths.
     start_point_work* const added = next.get();
     {
       const std::lock_guard<std::mutex> hold(lock);
@@ -152,9 +152,10 @@ bool task_scheduler::await(std::size_t i) {
   {
     std::unique_lock<std::mutex> hold(lock);
     if (awaited != i) {
-      // Its tasks may go where those of later start points are held back.
+      // Its tasks may go where those of later start points are held back;
+      // otherwise no thread has cause to wake.
       awaited = i;
-      task_waiting.notify_all();
+      if (held_paths.load(std::memory_order_relaxed) >= kHeldPaths) task_waiting.notify_all();
     }
     if (failure.any()) {
       const thread_failure met = failure;
@@ -202,12 +203,12 @@ void task_scheduler::sort_out(task_findings& findings, lane_layout layout) {
 
 // A task is done: the paths of the tasks done in a row from the first go
 // to their lanes, and the lanes with paths to offer are queued.
-void task_scheduler::task_done(start_point_work& work, int task) {
+void task_scheduler::task_done(start_point_work& work, int task, int run) {
   std::vector<int> woken;
   bool last = false;
   {
     const std::lock_guard<std::mutex> hold(work.guard);
-    work.task_done[static_cast<std::size_t>(task)] = 1;
+    for (int k = task; k < task + run; ++k) work.task_done[static_cast<std::size_t>(k)] = 1;
     for (;
          work.handed_on < work.tasks() && work.task_done[static_cast<std::size_t>(work.handed_on)];
          ++work.handed_on)
@@ -230,7 +231,9 @@ void task_scheduler::task_done(start_point_work& work, int task) {
       const std::lock_guard<std::mutex> hold(lock);
       for (const int lane : woken) lanes_waiting.emplace_back(&work, lane);
     }
-    task_waiting.notify_all();
+    // A thread for each lane: waking them all for a lane or two, as most
+    // tasks end, would cost more than the lanes' offers.
+    for (std::size_t k = 0; k < woken.size(); ++k) task_waiting.notify_one();
   }
   if (last) finish(work);
 }
@@ -359,6 +362,7 @@ void task_scheduler::search_tasks() {
   for (;;) {
     start_point_work* work = nullptr;
     int task = 0;
+    int run = 1;  // tasks, from `task` on
     int lane = -1;
     side_job* job = nullptr;
     {
@@ -377,7 +381,9 @@ void task_scheduler::search_tasks() {
         lanes_waiting.pop_back();
       } else {
         work = works[next_work].get();
-        task = next_task++;
+        task = next_task;
+        run = std::min(work->run_length(), work->tasks() - task);
+        next_task += run;
       }
     }
     if (job != nullptr) {
@@ -391,12 +397,20 @@ void task_scheduler::search_tasks() {
       offer_lane_paths(*work, lane, marks);
       continue;
     }
+    // The run's paths all go to the findings of its first task; the others
+    // stay empty.
     task_findings& findings = work->findings[static_cast<std::size_t>(task)];
-    const std::size_t k = static_cast<std::size_t>(task);
-    if (!search->follow_task(work->s, work->prefixes.prefix(k), work->prefixes.length(k), findings))
-      return;
+    findings.sort_into(work->layout);
+    const auto began = std::chrono::steady_clock::now();
+    for (int k = task; k < task + run; ++k) {
+      const std::size_t t = static_cast<std::size_t>(k);
+      if (!search->follow_task(work->s, work->prefixes.prefix(t), work->prefixes.length(t),
+                               findings))
+        return;
+    }
+    work->note_run_time(std::chrono::steady_clock::now() - began);
     sort_out(findings, work->layout);
-    task_done(*work, task);
+    task_done(*work, task, run);
   }
 }
 

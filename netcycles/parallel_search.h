@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdlib>
@@ -53,6 +54,18 @@ struct start_point_work {
   bool filled = false;  // the findings came from a findings_source: no task to search
   int tasks() const { return static_cast<int>(findings.size()); }
 
+  // Threads take tasks in runs, which grow while each is searched in little
+  // time: a start point of many small branches has many tasks, each of
+  // which alone would cost more to hand on than to search.
+  int run_length() const { return run.load(std::memory_order_relaxed); }
+  void note_run_time(std::chrono::steady_clock::duration spent) {
+    const int now = run.load(std::memory_order_relaxed);
+    if (spent < kShortRun && now < kLongestRun)
+      run.store(now * 2, std::memory_order_relaxed);
+    else if (spent > kLongRun && now > 1)
+      run.store(now / 2, std::memory_order_relaxed);
+  }
+
   // What follows is under `guard`.
   std::mutex guard;
   std::vector<char> task_done;
@@ -80,6 +93,12 @@ struct start_point_work {
   std::vector<char> lane_done;  // every path of the lane offered, its lasting cycles listed
   int lanes_busy = 0;
   bool finishing = false;
+
+ private:
+  static constexpr std::chrono::microseconds kShortRun{200};
+  static constexpr std::chrono::microseconds kLongRun{2000};
+  static constexpr int kLongestRun = 1024;
+  std::atomic<int> run{1};
 };
 
 class task_scheduler : public side_job_runner {
@@ -119,7 +138,7 @@ class task_scheduler : public side_job_runner {
   void work(int worker);
   void search_tasks();
   void sort_out(task_findings& findings, lane_layout layout);
-  void task_done(start_point_work& work, int task);
+  void task_done(start_point_work& work, int task, int run = 1);
   void hand_on(start_point_work& work, task_findings& findings);
   void offer_lane_paths(start_point_work& work, int lane, std::vector<char>& marks);
   void hand_over(start_point_work& work, int lane, int through);

@@ -3,7 +3,9 @@
 // and, once large, take fresh pages from the system each time. A start
 // point's paths may all wait at once for the tasks before them, so a
 // record is kept small: 16-bit units, a point in one where every point of
-// the path is below 65536.
+// the path is below 65536. Blocks are made on one thread and mostly freed
+// on another, where the allocator's locks cost more than the records: each
+// thread keeps a few freed ones to make the next from.
 #ifndef NETCYCLES_PATH_RECORDS_H
 #define NETCYCLES_PATH_RECORDS_H
 
@@ -26,8 +28,9 @@ class path_records {
       // as large each time up to the block size; a path longer than that
       // has a block of its own.
       const std::size_t grown = blocks.empty() ? kFirstBlockUnits : 2 * blocks.back().capacity;
-      const std::size_t capacity = std::max(need, std::min(grown, kBlockUnits));
-      blocks.push_back(block{std::unique_ptr<unit[]>(new unit[capacity]), capacity, 0});
+      std::size_t capacity = std::min(grown, kBlockUnits);
+      while (capacity < need) capacity *= 2;
+      blocks.push_back(block{spare_blocks::take(capacity), capacity, 0});
     }
     block& last = blocks.back();
     unit* const at = last.units.get() + last.used;
@@ -96,9 +99,24 @@ class path_records {
   // What is held, in ints' worth.
   std::size_t words() const { return (total + 1) / 2; }
   void release() {
+    for (block& b : blocks) spare_blocks::give(b.units.release(), b.capacity);
     std::vector<block>().swap(blocks);
     total = 0;
   }
+  path_records() = default;
+  path_records(path_records&& other) noexcept
+      : blocks(std::move(other.blocks)), total(other.total) {
+    other.blocks.clear();
+    other.total = 0;
+  }
+  path_records& operator=(path_records&& other) noexcept {
+    release();
+    blocks = std::move(other.blocks);
+    total = other.total;
+    other.total = 0;
+    return *this;
+  }
+  ~path_records() { release(); }
 
  private:
   using unit = std::uint16_t;
@@ -110,6 +128,49 @@ class path_records {
   // 64 KiB: below the size from which the allocator maps fresh pages.
   static constexpr std::size_t kBlockUnits = std::size_t{1} << 15;
   static constexpr std::size_t kFirstBlockUnits = 128;
+
+  // Freed blocks of each size up to kBlockUnits, a few of each on each
+  // thread.
+  class spare_blocks {
+   public:
+    static std::unique_ptr<unit[]> take(std::size_t capacity) {
+      std::vector<unit*>* kept = of_size(capacity);
+      if (kept == nullptr || kept->empty()) return std::unique_ptr<unit[]>(new unit[capacity]);
+      unit* const b = kept->back();
+      kept->pop_back();
+      return std::unique_ptr<unit[]>(b);
+    }
+    static void give(unit* b, std::size_t capacity) {
+      std::vector<unit*>* kept = of_size(capacity);
+      if (kept == nullptr || kept->size() >= kKeptOfASize) {
+        delete[] b;
+        return;
+      }
+      kept->push_back(b);
+    }
+
+   private:
+    static constexpr std::size_t kKeptOfASize = 64;
+    static constexpr int kSizes = 9;  // kFirstBlockUnits << 0 .. 8
+    struct kept_blocks {
+      std::vector<unit*> of[kSizes];
+      bool* gone;
+      ~kept_blocks() {
+        for (std::vector<unit*>& v : of)
+          for (unit* b : v) delete[] b;
+        *gone = true;
+      }
+    };
+    // Null where a block of that size is not kept, or the thread is ending.
+    static std::vector<unit*>* of_size(std::size_t capacity) {
+      thread_local bool gone = false;
+      if (gone) return nullptr;
+      thread_local kept_blocks kept{{}, &gone};
+      for (int k = 0; k < kSizes; ++k)
+        if (capacity == kFirstBlockUnits << k) return &kept.of[k];
+      return nullptr;
+    }
+  };
 
   struct block {
     std::unique_ptr<unit[]> units;
