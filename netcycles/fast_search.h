@@ -139,10 +139,22 @@ class fast_cycle_search {
   // Follows every path from s that begins with prefix[0..length) (s
   // first), as the search from s alone would, handing what it finds to
   // `findings`. Returns false when findings.stopping() cut it short.
+  //
+  // With `keep_prefix`, the task's first points but its last stay on the
+  // path, and the next task pushes only where its own differ: the tasks of
+  // a run share most of them, and a point of many links costs as many
+  // steps at each push. end_tasks() takes them off. (Under a ring-size
+  // bound each task is searched as if alone, its first points pushed anew.)
   template <class Findings>
-  bool follow_task(int s, const int* prefix, int length, Findings& findings) {
+  bool follow_task(int s, const int* prefix, int length, Findings& findings,
+                   bool keep_prefix = false) {
+    if (s != prepared) end_tasks();
     prepare_for(s);
-    for (int k = 0; k < length - 1; ++k) path.push(prefix[k], k + 1);
+    int shared = 0;
+    while (shared < kept && shared < length - 1 && path.at(shared + 1) == prefix[shared]) ++shared;
+    for (int k = kept; k > shared; --k) path.pop(k);
+    kept = 0;
+    for (int k = shared; k < length - 1; ++k) path.push(prefix[k], k + 1);
     // A task may begin where follow() begins dropping every closing (see
     // split_below): its last point is tested as follow() tests a point that
     // it enters, which the second point of a path never is.
@@ -152,8 +164,16 @@ class fast_cycle_search {
     path.push(prefix[length - 1], length);
     if (!LIMIT_LINES) pruner.restart_rate();
     const bool whole = follow(s, length, 0, findings, dropping ? length : 0);
-    for (int k = length - 1; k >= 1; --k) path.pop(k);
+    if (whole && keep_prefix && LIMIT_LINES)
+      kept = length - 1;
+    else
+      for (int k = length - 1; k >= 1; --k) path.pop(k);
     return whole;
+  }
+  // Takes off the path the points that follow_task left there.
+  void end_tasks() {
+    for (int k = kept; k >= 1; --k) path.pop(k);
+    kept = 0;
   }
 
   // The tasks of the start point s: the first points of each group of
@@ -171,13 +191,14 @@ class fast_cycle_search {
     }
     // Otherwise as deep as it takes to have tasks enough, where a start
     // point has few neighbours and its paths run on for long.
-    int deeper = depth;
-    for (; deeper < kDeepestSplit; ++deeper) {
-      task_prefixes counted;
-      split_below_each_neighbour(s, deeper, counted);
-      if (counted.count() >= kTasksWanted) break;
+    // A split that no task's depth ended is the split of every depth
+    // beyond: along chains, or where every path soon closes.
+    for (int deeper = depth;; ++deeper) {
+      tasks.clear();
+      cut_by_depth = false;
+      split_below_each_neighbour(s, deeper, tasks);
+      if (deeper == kDeepestSplit || tasks.count() >= kTasksWanted || !cut_by_depth) return;
     }
-    split_below_each_neighbour(s, deeper, tasks);
   }
 
  private:
@@ -234,6 +255,7 @@ class fast_cycle_search {
   void split_below(int s, int k, int depth, int reached, task_prefixes& tasks) {
     const int last = path.at(k);
     if (reached >= depth || (k >= 3 && path.next_to_start(last)) || k + 1 > PATH_LIMIT) {
+      cut_by_depth = cut_by_depth || reached >= depth;
       tasks.add(path.points(), k);
       return;
     }
@@ -378,6 +400,8 @@ class fast_cycle_search {
   // Of a search split into tasks: the start point readied for, -1 before
   // any, and the first point not yet marked processed.
   int prepared = -1;
+  int kept = 0;               // points that follow_task left on the path
+  bool cut_by_depth = false;  // a task of the split made last ends at its depth
   int next_unprocessed = 0;
 };
 
