@@ -72,6 +72,7 @@ void task_scheduler::split_ahead(std::size_t i) {
     next->s = starts[split_count];
     splitter->split_into_tasks(next->s, next->prefixes, next->cuts);
     next->findings.resize(next->prefixes.count());
+    next->allow_runs();
     for (task_findings& findings : next->findings) {
       findings.abandon = &abandon;
       findings.start_neighbours = graph.begin(next->s);

@@ -56,11 +56,19 @@ struct start_point_work {
 
   // Threads take tasks in runs, which grow while each is searched in little
   // time: a start point of many small branches has many tasks, each of
-  // which alone would cost more to hand on than to search.
+  // which alone would cost more to hand on than to search. That is where
+  // its paths are split by their second point alone (many neighbours), or
+  // where the split has many more tasks than it sought. Elsewhere a run
+  // grown over small tasks could take in large ones, which a thread would
+  // then search one after another while the others wait.
+  void allow_runs() {
+    if (prefixes.count() > kManyTasks || (prefixes.count() > 0 && prefixes.length(0) == 2))
+      longest_run = kLongestRun;
+  }
   int run_length() const { return run.load(std::memory_order_relaxed); }
   void note_run_time(std::chrono::steady_clock::duration spent) {
     const int now = run.load(std::memory_order_relaxed);
-    if (spent < kShortRun && now < kLongestRun)
+    if (spent < kShortRun && now < longest_run)
       run.store(now * 2, std::memory_order_relaxed);
     else if (spent > kLongRun && now > 1)
       run.store(now / 2, std::memory_order_relaxed);
@@ -98,6 +106,8 @@ struct start_point_work {
   static constexpr std::chrono::microseconds kShortRun{200};
   static constexpr std::chrono::microseconds kLongRun{2000};
   static constexpr int kLongestRun = 1024;
+  static constexpr std::size_t kManyTasks = 512;
+  int longest_run = 1;
   std::atomic<int> run{1};
 };
 
