@@ -141,9 +141,9 @@ class fast_cycle_search {
   // `findings`. Returns false when findings.stopping() cut it short.
   //
   // With `keep_prefix`, the task's first points but its last stay on the
-  // path, and the next task pushes only where its own differ: the tasks of
-  // a run share most of them, and a point of many links costs as many
-  // steps at each push. end_tasks() takes them off. (Under a ring-size
+  // path, and the next task of the start point pushes only where its own
+  // differ: most tasks share most of them, and a point of many links costs
+  // as many steps at each push. end_tasks() takes them off. (Under a ring-size
   // bound each task is searched as if alone, its first points pushed anew.)
   template <class Findings>
   bool follow_task(int s, const int* prefix, int length, Findings& findings,

@@ -399,14 +399,15 @@ void task_scheduler::search_tasks() {
       continue;
     }
     // The run's paths all go to the findings of its first task; the others
-    // stay empty.
+    // stay empty. The first points that its tasks share with the thread's
+    // next task of the same start point stay on the path.
     task_findings& findings = work->findings[static_cast<std::size_t>(task)];
     findings.sort_into(work->layout);
     const auto began = std::chrono::steady_clock::now();
     for (int k = task; k < task + run; ++k) {
       const std::size_t t = static_cast<std::size_t>(k);
       if (!search->follow_task(work->s, work->prefixes.prefix(t), work->prefixes.length(t),
-                               findings, k + 1 < task + run))
+                               findings, true))
         return;
     }
     work->note_run_time(std::chrono::steady_clock::now() - began);
