@@ -407,7 +407,7 @@ void task_scheduler::search_tasks() {
     for (int k = task; k < task + run; ++k) {
       const std::size_t t = static_cast<std::size_t>(k);
       if (!search->follow_task(work->s, work->prefixes.prefix(t), work->prefixes.length(t),
-                               findings, true))
+                               findings, /*keep_prefix=*/true))
         return;
     }
     work->note_run_time(std::chrono::steady_clock::now() - began);
