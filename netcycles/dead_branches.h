@@ -8,6 +8,7 @@
 #define NETCYCLES_DEAD_BRANCHES_H
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -26,6 +27,13 @@
 // slower.
 class region_test_rate {
  public:
+  region_test_rate() = default;
+  // With `shared`, the length of the next run of tests to skip is learnt
+  // with every rate that shares it: the searches of a run on threads each
+  // see a share of the tests, and alone each would learn it again, at the
+  // cost of the walks that do not pay. One rate alone decides as without.
+  explicit region_test_rate(std::atomic<long long>* shared) : shared(shared) {}
+
   // Whether to make the next test, or skip it.
   bool test_now() {
     if (tests_to_skip == 0) return true;
@@ -39,19 +47,30 @@ class region_test_rate {
   // saved 4096 more, go back to runs of one.
   void decide_skipping() {
     if (net_savings < -4096) {
-      tests_to_skip = skip_run;
-      if (skip_run < (1 << 20)) skip_run *= 2;
+      long long run =
+          shared != nullptr ? std::max(1ll, shared->load(std::memory_order_relaxed)) : skip_run;
+      tests_to_skip = run;
+      if (run < (1 << 20)) run *= 2;
+      set_skip_run(run);
       net_savings = 0;
     } else if (net_savings > 4096) {
-      skip_run = 1;
+      set_skip_run(1);
       net_savings = 0;
     }
   }
 
  private:
+  void set_skip_run(long long run) {
+    if (shared != nullptr)
+      shared->store(run, std::memory_order_relaxed);
+    else
+      skip_run = run;
+  }
+
   long long net_savings = 0;  // steps saved less steps spent, since the last decision
   long long tests_to_skip = 0;
-  long long skip_run = 1;  // tests to skip the next time they do not pay
+  long long skip_run = 1;                    // tests to skip the next time they do not pay
+  std::atomic<long long>* shared = nullptr;  // skip_run, where shared
 };
 
 class dead_branch_pruner {
@@ -69,6 +88,7 @@ class dead_branch_pruner {
         seen_with_chord(static_cast<std::size_t>(n), 0),
         walk_states(2 * static_cast<std::size_t>(n)) {
     queue.reserve(static_cast<std::size_t>(n));
+    for (int b = 0; b < kBands; ++b) rates[b] = region_test_rate(&shared_skip_runs[b]);
   }
 
   // Under a ring-size bound, the walks see only the points within that
@@ -87,7 +107,8 @@ class dead_branch_pruner {
     return current->test_now();
   }
   // Forgets what the tests have paid so far, so that a branch searched
-  // from here decides as it would on its own.
+  // from here decides as it would on its own: with a rate of its own, as a
+  // ring-size bound needs (see test_now).
   void restart_rate() {
     for (region_test_rate& r : rates) r = region_test_rate();
   }
@@ -420,6 +441,10 @@ class dead_branch_pruner {
   std::vector<int> walk_states;  // the ordered walk's: point << 1 | reached with a chord
   static constexpr int kBands = 16;
   static constexpr int kDepthsABand = 6;
+  // What every search of the process has learnt of each band's tests: a
+  // test skipped or made changes how long a run takes, never what it finds
+  // (without a ring-size bound, where the rates are restarted instead).
+  static inline std::atomic<long long> shared_skip_runs[kBands] = {};
   region_test_rate rates[kBands];     // by band of depths
   region_test_rate* current = rates;  // the band of the test made last
 };
