@@ -150,7 +150,7 @@ class path_records {
     }
 
    private:
-    static constexpr std::size_t kKeptOfASize = 64;
+    static constexpr std::size_t kKeptOfASize = 16;
     static constexpr int kSizes = 9;  // kFirstBlockUnits << 0 .. 8
     struct kept_blocks {
       std::vector<unit*> of[kSizes];
