@@ -441,9 +441,10 @@ class dead_branch_pruner {
   std::vector<int> walk_states;  // the ordered walk's: point << 1 | reached with a chord
   static constexpr int kBands = 16;
   static constexpr int kDepthsABand = 6;
-  // What every search of the process has learnt of each band's tests: a
-  // test skipped or made changes how long a run takes, never what it finds
-  // (without a ring-size bound, where the rates are restarted instead).
+  // What every search of the process has learnt of each band's tests.
+  // Without a ring-size bound a test skipped or made changes how long a run
+  // takes, never what it finds; under one, every task's rates are restarted
+  // (restart_rate) and so their own.
   static inline std::atomic<long long> shared_skip_runs[kBands] = {};
   region_test_rate rates[kBands];     // by band of depths
   region_test_rate* current = rates;  // the band of the test made last

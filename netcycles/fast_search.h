@@ -143,17 +143,19 @@ class fast_cycle_search {
   // With `keep_prefix`, the task's first points but its last stay on the
   // path, and the next task of the start point pushes only where its own
   // differ: most tasks share most of them, and a point of many links costs
-  // as many steps at each push. end_tasks() takes them off. (Under a ring-size
-  // bound each task is searched as if alone, its first points pushed anew.)
+  // as many steps at each push. A task of another start point takes them
+  // off first. (Under a ring-size bound each task is searched as if alone,
+  // its first points pushed anew.)
   template <class Findings>
   bool follow_task(int s, const int* prefix, int length, Findings& findings,
                    bool keep_prefix = false) {
-    if (s != prepared) end_tasks();
-    prepare_for(s);
     int shared = 0;
-    while (shared < kept && shared < length - 1 && path.at(shared + 1) == prefix[shared]) ++shared;
+    if (s == prepared)
+      while (shared < kept && shared < length - 1 && path.at(shared + 1) == prefix[shared])
+        ++shared;
     for (int k = kept; k > shared; --k) path.pop(k);
     kept = 0;
+    prepare_for(s);
     for (int k = shared; k < length - 1; ++k) path.push(prefix[k], k + 1);
     // A task may begin where follow() begins dropping every closing (see
     // split_below): its last point is tested as follow() tests a point that
@@ -169,11 +171,6 @@ class fast_cycle_search {
     else
       for (int k = length - 1; k >= 1; --k) path.pop(k);
     return whole;
-  }
-  // Takes off the path the points that follow_task left there.
-  void end_tasks() {
-    for (int k = kept; k >= 1; --k) path.pop(k);
-    kept = 0;
   }
 
   // The tasks of the start point s: the first points of each group of

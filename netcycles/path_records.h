@@ -113,6 +113,7 @@ class path_records {
     release();
     blocks = std::move(other.blocks);
     total = other.total;
+    other.blocks.clear();
     other.total = 0;
     return *this;
   }
