@@ -13,6 +13,8 @@
 #ifndef NETCYCLES_PARALLEL_SEARCH_H
 #define NETCYCLES_PARALLEL_SEARCH_H
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -309,6 +311,13 @@ class start_point_replay {
         lasting.push_back(cycle);
       }
     }
+    // The lanes' sets and the paths that went to them are freed by now, but
+    // the allocator keeps their pages, gigabytes after a start point of
+    // millions of cycles. Given back, they are what the page cache takes
+    // for the census lines: otherwise the system has to find fresh pages,
+    // which on a virtual machine whose free memory went back to its host
+    // made the census of the prism of 34 rungs write at 400 MB/s, not 2 GB/s.
+    if (lasting.size() >= kLargeCensus) malloc_trim(0);
     census.take_listed(work.s, lasting, &helpers);
     manager.add_index_to_set(work.s, PROCESSED_NODES);
   }
@@ -355,6 +364,8 @@ class start_point_replay {
       gone.push_back(slot_of_path[static_cast<std::size_t>(pairs[at])]);
     }
   }
+
+  static constexpr std::size_t kLargeCensus = std::size_t{1} << 22;  // cycles
 
   start_point_work& work;
   slot_hand_out& slots;
