@@ -4,6 +4,7 @@
 #ifndef NETCYCLES_SEARCH_THREADS_H
 #define NETCYCLES_SEARCH_THREADS_H
 
+#include <malloc.h>
 #include <pthread.h>
 #include <signal.h>
 
@@ -17,9 +18,21 @@
 
 #include "netcycles/limit_paths.h"
 
+// Blocks of up to 32 MiB (the allocator's most) come from the heap, whose
+// free top goes back to the system past 1 GiB.
+constexpr int kHeldInTheHeap = 32 << 20;
+constexpr int kTrimmedPast = 1 << 30;
+
 // Adds up to `count` threads that run body(k), k = 0, 1, ..., to `threads`.
 template <class Body>
 void start_search_threads(int count, Body body, std::vector<std::thread>& threads) {
+  // The threads make and free lists of up to many megabytes all the time.
+  // Left to the allocator's defaults, each went to the system and back:
+  // fresh pages to fault in, and a flush of every thread's address cache
+  // at each unmapping. Held in the heap instead, polymer 57 and the
+  // complete network of 200 points ran 5% faster on 8 threads.
+  mallopt(M_MMAP_THRESHOLD, kHeldInTheHeap);
+  mallopt(M_TRIM_THRESHOLD, kTrimmedPast);
   sigset_t stop_signals;
   sigset_t previous;
   sigemptyset(&stop_signals);
