@@ -179,8 +179,17 @@ bool task_scheduler::await(std::size_t i) {
 }
 
 void task_scheduler::release(std::size_t i) {
-  const std::lock_guard<std::mutex> hold(lock);
-  works[i].reset();
+  // A start point of many paths is freed by a thread: its lanes' lists are
+  // many blocks, most of them from the threads' own heaps, and freeing them
+  // here took a tenth of the main thread's time on complete networks. A
+  // small one costs less to free than to wake a thread for.
+  std::unique_ptr<start_point_work> replayed;
+  {
+    const std::lock_guard<std::mutex> hold(lock);
+    replayed = std::move(works[i]);
+    if (replayed->paths >= kFreedHere) to_free.push_back(std::move(replayed));
+  }
+  if (replayed == nullptr) task_waiting.notify_one();
 }
 
 // Moves the cursor past the works whose tasks are all handed out (or that
@@ -366,11 +375,12 @@ void task_scheduler::search_tasks() {
     int run = 1;  // tasks, from `task` on
     int lane = -1;
     side_job* job = nullptr;
+    std::unique_ptr<start_point_work> freed;
     {
       std::unique_lock<std::mutex> hold(lock);
       task_waiting.wait(hold, [this] {
         return abandon.load(std::memory_order_relaxed) || !side_waiting.empty() ||
-               !lanes_waiting.empty() || task_ready();
+               !lanes_waiting.empty() || !to_free.empty() || task_ready();
       });
       if (abandon.load(std::memory_order_relaxed)) return;
       if (!side_waiting.empty()) {
@@ -380,6 +390,9 @@ void task_scheduler::search_tasks() {
         work = lanes_waiting.back().first;
         lane = lanes_waiting.back().second;
         lanes_waiting.pop_back();
+      } else if (!to_free.empty()) {
+        freed = std::move(to_free.back());
+        to_free.pop_back();
       } else {
         work = works[next_work].get();
         task = next_task;
@@ -398,6 +411,7 @@ void task_scheduler::search_tasks() {
       offer_lane_paths(*work, lane, marks);
       continue;
     }
+    if (freed != nullptr) continue;
     // The run's paths all go to the findings of its first task; the others
     // stay empty. The first points that its tasks share with the thread's
     // next task of the same start point stay on the path.
