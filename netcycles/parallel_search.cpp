@@ -138,6 +138,16 @@ void task_scheduler::complete(side_job& job) {
       halt();
       met.rethrow();
     }
+    // While a thread does this one, the last job queued is done here
+    // rather than waited beside: a thread woken for it may be slower.
+    if (!side_waiting.empty()) {
+      side_job* const later = side_waiting.back();
+      side_waiting.pop_back();
+      hold.unlock();
+      later->run();
+      hold.lock();
+      continue;
+    }
     side_done.wait_for(hold, std::chrono::milliseconds(50));
   }
 }
