@@ -168,7 +168,7 @@ class task_scheduler : public side_job_runner {
   std::vector<std::unique_ptr<start_point_work>> works;
   // Works replayed, for a thread to free; under the lock.
   std::vector<std::unique_ptr<start_point_work>> to_free;
-  static constexpr int kFreedHere = 1 << 14;  // paths, at most
+  static constexpr int kFreedHere = 1 << 11;  // paths, at most
   std::size_t split_count = 0;
   // The next task to hand out; the works before next_work are handed out.
   mutable std::size_t next_work = 0;
