@@ -113,14 +113,35 @@ class start_point_census {
   // The census of the start point s whose cycles are listed, in any order:
   // measured in ascending slot, as take() measures a collection. With
   // `helpers`, threads may format the lines of a long list.
-  void take_listed(int s, std::vector<listed_cycle>& cycles, side_job_runner* helpers = nullptr) {
-    sort_by_slot(cycles);
-    if (helpers != nullptr && CYCLE_TABLE == nullptr && cycles.size() >= 2 * kBatch)
-      measure_on_threads(cycles, *helpers);
-    else
-      for (const listed_cycle& cycle : cycles) measure_listed(s, cycle);
-    ++PROGRESS.start_points_measured;
+  void take_listed(int s, std::vector<listed_cycle>& cycles, side_job_runner* helpers = nullptr);
+
+  // A census of listed cycles whose lines threads format, in two steps
+  // (take_listed takes both): begin_on_threads sorts the cycles by slot and
+  // hands the first batches out, on any thread, while nothing else uses
+  // this census; end_on_threads, on the main thread, writes the batches in
+  // order as they are done. Batches are formatted by one job each, at
+  // most kInFlight at a time, each slot of that window with its formatter.
+  struct census_on_threads {
+    struct batch {
+      std::size_t from = 0, to = 0;  // of the list
+      std::string measurement_text, length_text;
+      std::unique_ptr<side_job> job;
+    };
+    std::vector<batch> window;  // jobs hold their batch's place: never resized once out
+    std::size_t count = 0;      // batches
+    std::size_t handed_out = 0;
+    // Of kFormatterSets: a census may begin while the one before it is
+    // still written, each with formatters of its own.
+    int formatter_set = 0;
+  };
+  static constexpr int kFormatterSets = 2;
+  static bool goes_on_threads(std::size_t cycles) {
+    return CYCLE_TABLE == nullptr && cycles >= 2 * kBatch;
   }
+  void begin_on_threads(std::vector<listed_cycle>& cycles, census_on_threads& batches,
+                        side_job_runner& helpers);
+  void end_on_threads(const std::vector<listed_cycle>& cycles, census_on_threads& batches,
+                      side_job_runner& helpers);
 
   // The census of the start point s whose cycles list(measure) gives to
   // measure, one listed_cycle at a time, in ascending slot.
@@ -168,66 +189,92 @@ class start_point_census {
   static constexpr std::size_t kInFlight = 32;
   static constexpr std::size_t kAhead = 4;  // cycles whose points are fetched ahead
 
-  struct batch {
-    std::size_t from = 0, to = 0;  // of the list
-    std::string measurement_text, length_text;
-    std::unique_ptr<side_job> job;
-  };
-
-  // The lines of the listed cycles, formatted in batches by the helpers
-  // and written in order as each batch is done. Each slot of the window of
-  // batches in flight has its formatter: a batch runs on one thread, and
-  // the next batch of its slot is handed out only once it is written.
-  void measure_on_threads(const std::vector<listed_cycle>& cycles, side_job_runner& helpers) {
-    const std::size_t batches = (cycles.size() + kBatch - 1) / kBatch;
-    const std::size_t slots = std::min(batches, kInFlight);
-    std::vector<batch> window(slots);
-    while (formatters.size() < slots) formatters.push_back(lines.formatter());
-    try {
-      std::size_t handed_out = 0;
-      for (std::size_t next = 0; next < batches; ++next) {
-        for (; handed_out < batches && handed_out < next + slots; ++handed_out) {
-          batch& b = window[handed_out % slots];
-          b.from = handed_out * kBatch;
-          b.to = std::min(cycles.size(), b.from + kBatch);
-          b.measurement_text.clear();
-          b.length_text.clear();
-          census_formatter& formatter = *formatters[handed_out % slots];
-          b.job.reset(new side_job([&b, &cycles, &formatter] {
-            for (std::size_t k = b.from; k < b.to; ++k) {
-              // In slot order the points lie at random in the lanes' lists.
-              if (k + kAhead < b.to) __builtin_prefetch(cycles[k + kAhead].points);
-              const listed_cycle& cycle = cycles[k];
-              b.length_text += formatter.format(
-                  cycle.size, [&cycle](auto visit) { cycle.for_each_point(visit); },
-                  b.measurement_text);
-            }
-          }));
-          helpers.hand_out(*b.job);
-        }
-        batch& done = window[next % slots];
-        helpers.complete(*done.job);
-        if (batch_work) batch_work();
-        lines.write_formatted(done.measurement_text, done.length_text);
-        for (std::size_t k = done.from; k < done.to; ++k) {
-          if (cycles[k].size > largest_size) largest_size = cycles[k].size;
-          ++length[cycles[k].size];
-        }
-        PROGRESS.cycles_measured += static_cast<long long>(done.to - done.from);
-      }
-    } catch (...) {
-      // Threads may still be formatting into the window.
-      helpers.stop_all();
-      throw;
-    }
-  }
+  // Hands out the batches whose slots in the window are free once the
+  // batch `next` is the next to write.
+  void hand_out_batches(const std::vector<listed_cycle>& cycles, census_on_threads& batches,
+                        std::size_t next, side_job_runner& helpers);
 
   int* length;
   census_lines lines;
-  std::vector<std::unique_ptr<census_formatter>> formatters;
+  std::vector<std::unique_ptr<census_formatter>> formatters[kFormatterSets];
   std::function<void()> batch_work;
   std::vector<int> listed_points;
   int largest_size = 0;
 };
+
+inline void start_point_census::take_listed(int s, std::vector<listed_cycle>& cycles,
+                                            side_job_runner* helpers) {
+  if (helpers != nullptr && goes_on_threads(cycles.size())) {
+    census_on_threads batches;
+    begin_on_threads(cycles, batches, *helpers);
+    end_on_threads(cycles, batches, *helpers);
+    return;
+  }
+  sort_by_slot(cycles);
+  for (const listed_cycle& cycle : cycles) measure_listed(s, cycle);
+  ++PROGRESS.start_points_measured;
+}
+
+inline void start_point_census::begin_on_threads(std::vector<listed_cycle>& cycles,
+                                                 census_on_threads& batches,
+                                                 side_job_runner& helpers) {
+  sort_by_slot(cycles);
+  batches.count = (cycles.size() + kBatch - 1) / kBatch;
+  batches.window.resize(std::min(batches.count, kInFlight));
+  std::vector<std::unique_ptr<census_formatter>>& set =
+      formatters[static_cast<std::size_t>(batches.formatter_set)];
+  while (set.size() < batches.window.size()) set.push_back(lines.formatter());
+  hand_out_batches(cycles, batches, 0, helpers);
+}
+
+inline void start_point_census::hand_out_batches(const std::vector<listed_cycle>& cycles,
+                                                 census_on_threads& batches, std::size_t next,
+                                                 side_job_runner& helpers) {
+  const std::size_t slots = batches.window.size();
+  for (; batches.handed_out < batches.count && batches.handed_out < next + slots;
+       ++batches.handed_out) {
+    census_on_threads::batch& b = batches.window[batches.handed_out % slots];
+    b.from = batches.handed_out * kBatch;
+    b.to = std::min(cycles.size(), b.from + kBatch);
+    b.measurement_text.clear();
+    b.length_text.clear();
+    census_formatter& formatter =
+        *formatters[static_cast<std::size_t>(batches.formatter_set)][batches.handed_out % slots];
+    b.job.reset(new side_job([&b, &cycles, &formatter] {
+      for (std::size_t k = b.from; k < b.to; ++k) {
+        // In slot order the points lie at random in the lanes' lists.
+        if (k + kAhead < b.to) __builtin_prefetch(cycles[k + kAhead].points);
+        const listed_cycle& cycle = cycles[k];
+        b.length_text += formatter.format(
+            cycle.size, [&cycle](auto visit) { cycle.for_each_point(visit); }, b.measurement_text);
+      }
+    }));
+    helpers.hand_out(*b.job);
+  }
+}
+
+inline void start_point_census::end_on_threads(const std::vector<listed_cycle>& cycles,
+                                               census_on_threads& batches,
+                                               side_job_runner& helpers) {
+  try {
+    for (std::size_t next = 0; next < batches.count; ++next) {
+      hand_out_batches(cycles, batches, next, helpers);
+      census_on_threads::batch& done = batches.window[next % batches.window.size()];
+      helpers.complete(*done.job);
+      if (batch_work) batch_work();
+      lines.write_formatted(done.measurement_text, done.length_text);
+      for (std::size_t k = done.from; k < done.to; ++k) {
+        if (cycles[k].size > largest_size) largest_size = cycles[k].size;
+        ++length[cycles[k].size];
+      }
+      PROGRESS.cycles_measured += static_cast<long long>(done.to - done.from);
+    }
+  } catch (...) {
+    // Threads may still be formatting into the window.
+    helpers.stop_all();
+    throw;
+  }
+  ++PROGRESS.start_points_measured;
+}
 
 #endif

@@ -292,17 +292,25 @@ class start_point_replay {
   template <class T>
   void take_census(setlib::setmanager<T>& manager, start_point_census& census,
                    side_job_runner& helpers) {
-    PATHS_CUT += work.cuts;
-    for (const task_findings& task : work.findings) PATHS_CUT += task.cuts;
+    count_cuts();
+    std::vector<start_point_census::listed_cycle> lasting;
+    list_lasting(lasting);
+    census.take_listed(work.s, lasting, &helpers);
+    manager.add_index_to_set(work.s, PROCESSED_NODES);
+  }
+
+  // The cycles that last, listed as the lanes list them, in the order each
+  // lane offered them.
+  std::size_t lasting_count() const {
+    std::size_t count = 0;
+    for (const auto& lane : work.lanes)
+      if (lane != nullptr) count += lane->outcome.lasting_count;
+    return count;
+  }
+  void list_lasting(std::vector<start_point_census::listed_cycle>& lasting) const {
     // Room for all at once: grown by doubling, the list of a start point
     // of a million cycles was copied again and again into fresh pages.
-    std::size_t lasting_count = 0;
-    for (const auto& lane : work.lanes)
-      if (lane != nullptr) lasting_count += lane->outcome.lasting_count;
-    std::vector<start_point_census::listed_cycle> lasting;
-    lasting.reserve(lasting_count);
-    // Each lane lists its lasting paths in the order offered, with their
-    // points; the census takes them in slot order.
+    lasting.reserve(lasting_count());
     for (const auto& lane : work.lanes) {
       if (lane == nullptr) continue;
       const std::vector<int>& found = lane->outcome.lasting;
@@ -321,9 +329,12 @@ class start_point_replay {
     // which on a virtual machine whose free memory went back to its host
     // made the census of the prism of 34 rungs write at 400 MB/s, not 2 GB/s.
     if (lasting.size() >= kLargeCensus) malloc_trim(0);
-    census.take_listed(work.s, lasting, &helpers);
-    manager.add_index_to_set(work.s, PROCESSED_NODES);
   }
+  void count_cuts() const {
+    PATHS_CUT += work.cuts;
+    for (const task_findings& task : work.findings) PATHS_CUT += task.cuts;
+  }
+  int start_point() const { return work.s; }
 
  private:
   // Takes what the lanes handed over since the last call.
@@ -386,6 +397,56 @@ class start_point_replay {
   std::vector<int> gone;
 };
 
+// The census of a start point whose lines the main thread writes once it
+// has replayed the next start point: meanwhile the threads list its
+// cycles, sort them by slot and format its first lines, and the next
+// start point's census begins as soon as its replay is done. On complete
+// networks the main thread's replay and census are the run, and those
+// steps were a third of the census.
+class census_ahead {
+ public:
+  census_ahead(std::size_t i, std::unique_ptr<start_point_replay> replayed,
+               start_point_census& census, side_job_runner& helpers)
+      : i(i), replay(std::move(replayed)), census(census), helpers(helpers), prepare([this] {
+          replay->list_lasting(lasting);
+          this->census.begin_on_threads(lasting, batches, this->helpers);
+        }) {
+    batches.formatter_set = static_cast<int>(i % start_point_census::kFormatterSets);
+    helpers.hand_out(prepare);
+  }
+  census_ahead(const census_ahead&) = delete;
+  census_ahead& operator=(const census_ahead&) = delete;
+  // Cut short, the threads may still be at its lines.
+  ~census_ahead() {
+    if (!written) helpers.stop_all();
+  }
+
+  // Whether the start point has cycles enough to be measured so.
+  static bool pays(const start_point_replay& replay) {
+    return start_point_census::goes_on_threads(replay.lasting_count());
+  }
+  std::size_t index() const { return i; }
+
+  template <class T>
+  void write(setlib::setmanager<T>& manager) {
+    helpers.complete(prepare);
+    replay->count_cuts();
+    census.end_on_threads(lasting, batches, helpers);
+    manager.add_index_to_set(replay->start_point(), PROCESSED_NODES);
+    written = true;
+  }
+
+ private:
+  const std::size_t i;
+  const std::unique_ptr<start_point_replay> replay;
+  start_point_census& census;
+  side_job_runner& helpers;
+  std::vector<start_point_census::listed_cycle> lasting;
+  start_point_census::census_on_threads batches;
+  side_job prepare;
+  bool written = false;
+};
+
 // chordless_cycles_fast on `threads` threads, with the findings from
 // `source` when given; false when no thread could be started, and nothing
 // was done.
@@ -407,19 +468,36 @@ bool chordless_cycles_parallel(const compact_adjacency& graph, const std::vector
   // No set is made in the manager from here on: the search's sets are only
   // their slots.
   slot_hand_out slots(manager);
+  // The census of the start point before, if its lines are still to come.
+  std::unique_ptr<census_ahead> pending;
+  const auto write_pending = [&] {
+    if (pending == nullptr) return;
+    pending->write(manager);
+    const std::size_t measured = pending->index();
+    pending.reset();
+    scheduler.release(measured);
+  };
   for (std::size_t i = 0; i < starts.size(); ++i) {
     start_point_work& work = scheduler.work_of(i);
-    start_point_replay replay(work, slots);
+    std::unique_ptr<start_point_replay> replay(new start_point_replay(work, slots));
     bool complete = false;
     if (!work.follows_lanes())
       while (!complete) complete = scheduler.await(i);
-    while (!replay.catch_up(complete)) complete = scheduler.await(i);
+    while (!replay->catch_up(complete)) complete = scheduler.await(i);
     // Between start points every line is whole.
     stop_if_requested();
     ahead.catch_up();
-    replay.take_census(manager, census, scheduler);
+    if (census_ahead::pays(*replay)) {
+      std::unique_ptr<census_ahead> next(new census_ahead(i, std::move(replay), census, scheduler));
+      write_pending();
+      pending = std::move(next);
+      continue;
+    }
+    write_pending();
+    replay->take_census(manager, census, scheduler);
     scheduler.release(i);
   }
+  write_pending();
   scheduler.halt();
   return true;
 }
