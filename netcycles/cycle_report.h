@@ -117,10 +117,11 @@ class start_point_census {
 
   // A census of listed cycles whose lines threads format, in two steps
   // (take_listed takes both): begin_on_threads sorts the cycles by slot and
-  // hands the first batches out, on any thread, while nothing else uses
-  // this census; end_on_threads, on the main thread, writes the batches in
-  // order as they are done. Batches are formatted by one job each, at
-  // most kInFlight at a time, each slot of that window with its formatter.
+  // hands the first batches out, on any thread, while the census before
+  // it, if any, may still be written with the other set of formatters;
+  // end_on_threads, on the main thread, writes the batches in order as
+  // they are done. Batches are formatted by one job each, at most
+  // kInFlight at a time, each slot of that window with its formatter.
   struct census_on_threads {
     struct batch {
       std::size_t from = 0, to = 0;  // of the list
