@@ -24,6 +24,9 @@ import tempfile
 PARAMETERS = b"N = 3\nv_a = 20\nv_b = 40\nl_a = 0.5\nl_b = 1.25\nl_bound = 2\nl_linker = 1\n"
 FILES = ("TRACE", "CYCLE_LENGTHS", "cycles.csv", "summary.json")
 COMMANDS = {
+    # Without the table the threads format the lines of the larger
+    # censuses, and prepare one census while the one before is written.
+    "census": [],
     "whole": ["--cycles", "cycles.csv", "--summary", "summary.json"],
     "bounded": ["--max-length", "20", "--cycles", "cycles.csv", "--summary", "summary.json"],
 }
