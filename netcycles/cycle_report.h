@@ -111,17 +111,20 @@ class start_point_census {
     }
   };
   // The census of the start point s whose cycles are listed, in any order:
-  // measured in ascending slot, as take() measures a collection. With
-  // `helpers`, threads may format the lines of a long list.
-  void take_listed(int s, std::vector<listed_cycle>& cycles, side_job_runner* helpers = nullptr);
+  // measured in ascending slot, as take() measures a collection.
+  void take_listed(int s, std::vector<listed_cycle>& cycles) {
+    sort_by_slot(cycles);
+    for (const listed_cycle& cycle : cycles) measure_listed(s, cycle);
+    ++PROGRESS.start_points_measured;
+  }
 
-  // A census of listed cycles whose lines threads format, in two steps
-  // (take_listed takes both): begin_on_threads sorts the cycles by slot and
-  // hands the first batches out, on any thread, while the census before
-  // it, if any, may still be written with the other set of formatters;
-  // end_on_threads, on the main thread, writes the batches in order as
-  // they are done. Batches are formatted by one job each, at most
-  // kInFlight at a time, each slot of that window with its formatter.
+  // A census of listed cycles whose lines threads format, for lists long
+  // enough (goes_on_threads), in two steps: begin_on_threads sorts the
+  // cycles by slot and hands the first batches out, on any thread, while
+  // the census before it, if any, may still be written with the other set
+  // of formatters; end_on_threads, on the main thread, writes the batches
+  // in order as they are done. Batches are formatted by one job each, at
+  // most kInFlight at a time, each slot of that window with its formatter.
   struct census_on_threads {
     struct batch {
       std::size_t from = 0, to = 0;  // of the list
@@ -202,19 +205,6 @@ class start_point_census {
   std::vector<int> listed_points;
   int largest_size = 0;
 };
-
-inline void start_point_census::take_listed(int s, std::vector<listed_cycle>& cycles,
-                                            side_job_runner* helpers) {
-  if (helpers != nullptr && goes_on_threads(cycles.size())) {
-    census_on_threads batches;
-    begin_on_threads(cycles, batches, *helpers);
-    end_on_threads(cycles, batches, *helpers);
-    return;
-  }
-  sort_by_slot(cycles);
-  for (const listed_cycle& cycle : cycles) measure_listed(s, cycle);
-  ++PROGRESS.start_points_measured;
-}
 
 inline void start_point_census::begin_on_threads(std::vector<listed_cycle>& cycles,
                                                  census_on_threads& batches,

@@ -168,7 +168,7 @@ class task_scheduler : public side_job_runner {
   std::vector<std::unique_ptr<start_point_work>> works;
   // Works replayed, for a thread to free; under the lock.
   std::vector<std::unique_ptr<start_point_work>> to_free;
-  static constexpr int kFreedHere = 1 << 11;  // paths, at most
+  static constexpr int kFreedHere = 1 << 11;  // paths: a work of fewer is freed by release()
   std::size_t split_count = 0;
   // The next task to hand out; the works before next_work are handed out.
   mutable std::size_t next_work = 0;
@@ -289,13 +289,14 @@ class start_point_replay {
   }
 
   // Once every path is replayed: the census of the cycles that last.
+  // Its lines are formatted here: one long enough for threads to format
+  // is a census_ahead's.
   template <class T>
-  void take_census(setlib::setmanager<T>& manager, start_point_census& census,
-                   side_job_runner& helpers) {
+  void take_census(setlib::setmanager<T>& manager, start_point_census& census) {
     count_cuts();
     std::vector<start_point_census::listed_cycle> lasting;
     list_lasting(lasting);
-    census.take_listed(work.s, lasting, &helpers);
+    census.take_listed(work.s, lasting);
     manager.add_index_to_set(work.s, PROCESSED_NODES);
   }
 
@@ -421,10 +422,6 @@ class census_ahead {
     if (!written) helpers.stop_all();
   }
 
-  // Whether the start point has cycles enough to be measured so.
-  static bool pays(const start_point_replay& replay) {
-    return start_point_census::goes_on_threads(replay.lasting_count());
-  }
   std::size_t index() const { return i; }
 
   template <class T>
@@ -487,14 +484,14 @@ bool chordless_cycles_parallel(const compact_adjacency& graph, const std::vector
     // Between start points every line is whole.
     stop_if_requested();
     ahead.catch_up();
-    if (census_ahead::pays(*replay)) {
+    if (start_point_census::goes_on_threads(replay->lasting_count())) {
       std::unique_ptr<census_ahead> next(new census_ahead(i, std::move(replay), census, scheduler));
       write_pending();
       pending = std::move(next);
       continue;
     }
     write_pending();
-    replay->take_census(manager, census, scheduler);
+    replay->take_census(manager, census);
     scheduler.release(i);
   }
   write_pending();
