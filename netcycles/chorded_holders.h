@@ -56,6 +56,15 @@ class chorded_holders {
     ++live;
   }
 
+  // Forgets every path and gives the room back.
+  void release() {
+    store.release();
+    holders.release();
+    std::vector<int>().swap(number_of_slot);
+    std::vector<std::uint64_t>().swap(bits_of_slot);
+    live = 0;
+  }
+
   // Whether it holds a chorded path.
   bool any() const { return live > 0; }
 

@@ -28,16 +28,15 @@ class cycle_store {
   ~cycle_store() { clear(); }
 
   setlib::setid create_set() {
-    int slot = 0;
-    if (free_slots.empty()) {
+    int slot = first_free;
+    if (slot < 0) {
       slot = static_cast<int>(sets.size());
       // Half as much room again, not twice: the busiest start point sets
       // the peak.
       if (sets.size() == sets.capacity()) sets.reserve(sets.size() * 3 / 2 + 16);
       sets.emplace_back();
     } else {
-      slot = free_slots.back();
-      free_slots.pop_back();
+      first_free = next_free(sets[slot]);
     }
     return setlib::setid{slot, kStoreId};
   }
@@ -55,13 +54,20 @@ class cycle_store {
     if (c.nwords > kInline) pool.give(c.heap, c.nwords);
     c.nwords = 0;
     c.cardinality = 0;
-    free_slots.push_back(s.slot);
+    // The last slot freed is the first taken again.
+    c.inline_words[0] = static_cast<std::uint32_t>(first_free + 1);
+    first_free = s.slot;
   }
   // Empties the store for the next start point.
   void clear() {
     sets.clear();
-    free_slots.clear();
+    first_free = -1;
     pool.clear();
+  }
+  // The same, and the records' room goes back too.
+  void release() {
+    clear();
+    std::vector<cycle_set, setlib::huge_page_allocator<cycle_set>>().swap(sets);
   }
 
   void add_indices_to_set(const int* indices, int count, setlib::setid s) {
@@ -122,6 +128,10 @@ class cycle_store {
   static const std::uint32_t* words(const cycle_set& c) {
     return c.nwords > kInline ? c.heap : c.inline_words;
   }
+  // A free record holds no words: its first one links it to the free
+  // record freed before it, so that the free slots take no list of their
+  // own (on the prism of 30 rungs one grew to 8 MiB).
+  static int next_free(const cycle_set& c) { return static_cast<int>(c.inline_words[0]) - 1; }
   // Room for `count` words of a set that holds none, zeroed.
   std::uint32_t* make_room(cycle_set& c, int count) {
     c.nwords = 0;
@@ -143,7 +153,7 @@ class cycle_store {
   }
 
   std::vector<cycle_set, setlib::huge_page_allocator<cycle_set>> sets;
-  std::vector<int> free_slots;
+  int first_free = -1;  // the free slot taken next, -1 when none
   word_pool pool;
 };
 

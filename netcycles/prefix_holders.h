@@ -23,6 +23,12 @@ class prefix_holders {
     for (std::size_t& size : compacted) size = 0;
     depth = 0;
   }
+  // The same, and the lists give their room back.
+  void release() {
+    for (std::vector<entry>& list : by_reach) std::vector<entry>().swap(list);
+    std::vector<entry>().swap(scratch);
+    clear();
+  }
 
   // Makes the reaches those on path[0..size); holds(slot, point) says
   // whether the member in `slot` holds `point`. Then calls visit(slot) for

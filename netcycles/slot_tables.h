@@ -27,6 +27,7 @@ class hash_slots {
   }
 
   void clear() { entries.clear(); }
+  void release() { entries.release(); }
 
   void prefetch(std::uint64_t hash) const { entries.prefetch(tag(hash)); }
 

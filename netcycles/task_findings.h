@@ -186,7 +186,9 @@ class offer_lane {
     }
     // What is left is only what the replay reads.
     settled.clear();
-    store.clear();
+    index.release_room();
+    store.release();
+    holders.release();
     std::vector<int>().swap(number_in_slot);
     std::vector<std::size_t>().swap(kept_place_in_slot);
     std::vector<int>().swap(slot_of_kept);

@@ -73,6 +73,13 @@ class open_table {
 
   std::size_t size() const { return count; }
 
+  // Empties the table and gives its room back.
+  void release() {
+    std::vector<Entry, huge_page_allocator<Entry>>().swap(table);
+    mask = 0;
+    count = 0;
+  }
+
  private:
   void place(const Entry& e) {
     std::size_t i = Traits::home(e) & mask;

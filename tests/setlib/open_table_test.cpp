@@ -35,15 +35,19 @@ std::multiset<int> values_under(const Table& table, int key) {
   return found;
 }
 
-// At either fill, and again after the table is emptied (clear).
+// At either fill, and again after the table is emptied (clear) and after
+// its room goes back (release).
 template <std::size_t FullQuarters>
 void follow_a_multiset() {
   std::mt19937 random(3);
   setlib::open_table<entry, crowded_traits, FullQuarters> table;
   std::multiset<std::pair<int, int>> model;
   for (int step = 0; step < 1500; ++step) {
-    if (step == 1000) {
-      table.clear();
+    if (step == 500 || step == 1000) {
+      if (step == 500)
+        table.release();
+      else
+        table.clear();
       model.clear();
     }
     const int key = static_cast<int>(random() % 12);
