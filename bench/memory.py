@@ -16,11 +16,12 @@ capacity doubling) and a growable array of 32-bit words that holds members
 capacity rounded up to a power of two, in one heap block of at least 32
 bytes, taken when the set first holds a member.
 
-Usage: bench/memory.py [--build DIR] [--before DIR]
+Usage: bench/memory.py [--build DIR] [--before DIR] [--repeats N]
 """
 import argparse
 import os
 import re
+import statistics
 import sys
 
 import benchlib
@@ -62,15 +63,20 @@ def table_bytes(slots):
     return capacity(max(16, slots)) * SLOT
 
 
-def peak_run(build, cmd, stdin_path, cwd, timeout):
+def peak_run(build, cmd, stdin_path, cwd, timeout, repeats=1):
     """Runs cmd through the peak_memory launcher; the Result's maxrss is the
-    program's own peak."""
+    program's own peak, the median of `repeats` runs (a small network's
+    peak moves by a tenth of a MiB or two from run to run)."""
     launcher = benchlib.program(build, "bench", "peak_memory")
     report = os.path.join(cwd, "peak_kib")
-    r = benchlib.run([launcher, report] + cmd, stdin_path, cwd, timeout)
-    if not r.timed_out and os.path.exists(report):
+    peaks = []
+    for _ in range(repeats):
+        r = benchlib.run([launcher, report] + cmd, stdin_path, cwd, timeout)
+        if r.status != 0 or r.timed_out or not os.path.exists(report):
+            return r
         with open(report) as f:
-            r.maxrss = int(f.read()) * 1024
+            peaks.append(int(f.read()) * 1024)
+    r.maxrss = statistics.median(peaks)
     return r
 
 
@@ -106,6 +112,10 @@ def kept_cycles(run_dir, index_of):
     return by_start
 
 
+# The shares of the work of which the last stands for the network's own
+# memory, where a run bounded to triangles keeps some.
+OWN_PARTS = 1000
+
 # What a kept cycle may cost, under the start point that keeps the most.
 PER_CYCLE = 16
 PER_POINT = 4
@@ -130,19 +140,27 @@ def netcycles_series(args, builds, work, name, make, sizes, baseline):
                 index_of.setdefault(int(v), len(index_of))
         peaks = {}
         for label, netcycles in builds:
-            r = peak_run(args.build, [netcycles], net, d, args.timeout)
+            r = peak_run(args.build, [netcycles], net, d, args.timeout, args.repeats)
             if r.status != 0 or r.timed_out:
                 print(f"# {name} {size}: {label} failed or timed out", file=sys.stderr)
                 return rows, None
             peaks[label] = r.maxrss
         # The network's own: a run bounded to triangles keeps none of a
-        # network without them; otherwise the empty network's.
+        # network without them. Otherwise the last of 1000 shares of the
+        # work (--part), which reads the whole network and searches a few
+        # of its tasks at most; the empty network's if neither can run.
         own = baseline
         b = benchlib.run_dir(work, os.path.basename(d) + "-own", parameters=True)
-        r = peak_run(args.build, [builds[-1][1], "--max-length", "3"], net, b, args.timeout)
+        r = peak_run(args.build, [builds[-1][1], "--max-length", "3"], net, b, args.timeout,
+                     args.repeats)
         if r.status == 0 and not r.timed_out and \
                 os.path.getsize(os.path.join(b, "CYCLE_LENGTHS")) == 0:
             own = r.maxrss
+        else:
+            r = peak_run(args.build, [builds[-1][1], "--part", f"{OWN_PARTS}/{OWN_PARTS}"], net, b,
+                         args.timeout, args.repeats)
+            if r.status == 0 and not r.timed_out:
+                own = r.maxrss
         by_start = kept_cycles(d, index_of)
         total = sum(len(v) for v in by_start.values())
         busiest = max(by_start.values(), key=len) if by_start else []
@@ -194,6 +212,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     benchlib.add_build_argument(parser)
     parser.add_argument("--timeout", type=float, default=120)
+    parser.add_argument("--repeats", type=int, default=3,
+                        help="runs of each netcycles measurement, of which the median peak counts")
     parser.add_argument("--before", default=None,
                         help="a build directory of an earlier version, measured beside")
     args = parser.parse_args()
@@ -209,7 +229,7 @@ def main():
     with open(empty, "w") as f:
         f.write("#\n")
     d = benchlib.run_dir(work, "netcycles-empty", parameters=True)
-    base_cycles = peak_run(args.build, [netcycles], empty, d, args.timeout).maxrss
+    base_cycles = peak_run(args.build, [netcycles], empty, d, args.timeout, args.repeats).maxrss
 
     def shuffled(make):
         # Numbered as users number them: the set words follow the element
@@ -233,10 +253,12 @@ def main():
     out = []
     labels = [label for label, _ in builds]
     out.append(
-        "netcycles: peak resident memory against kept cycles, in all and under the start "
+        f"netcycles: peak resident memory (median of {args.repeats} runs) against kept cycles, in all and under the start "
         "point that keeps the most (the busiest), shuffled networks. The network's own "
         "memory is the peak of a run with --max-length 3 where that keeps no cycle (no "
-        f"triangle), else that of an empty network, {mib(base_cycles)}. The bound is the "
+        f"triangle), else that of the last of {OWN_PARTS} shares of its work (--part "
+        f"{OWN_PARTS}/{OWN_PARTS}: it reads the whole network and searches a few of its tasks at "
+        f"most); an empty network peaks at {mib(base_cycles)}. The bound is the "
         f"network's own plus {PER_CYCLE} bytes and {PER_POINT} a point for each cycle under "
         "the busiest start point; the last column is what the run takes above the network's "
         f"own, over what the bound allows.\n\n"
