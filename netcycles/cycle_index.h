@@ -68,16 +68,11 @@ class cycle_index {
     chorded_count = 0;
   }
 
-  // Once a start point's search is over, and before its census: where its
-  // collection grew large, the index's room goes back, so that the census
-  // takes its own from it and not on top of it (on one thread the peak of
-  // the 3-regular network of 72 points, 77 MiB, was that census). Smaller
-  // rooms stay for the next start point.
-  void release_large_room() {
-    if (tag_of_slot.size() >= kRoomKept) release_room();
-  }
   // Forgets every member, as reset() does, and gives the room back; the
-  // members kept as lists stay.
+  // members kept as lists stay. Once a start point's search is over, and
+  // before its census: the census then takes its room from the index's, not
+  // on top of it (on one thread the peak of the 3-regular network of 72
+  // points, 77 MiB, was that census).
   void release_room() {
     waiting_hashes.clear();
     chorded_count = 0;
@@ -496,8 +491,6 @@ class cycle_index {
     int slot;
   };
   static constexpr std::size_t kWaitingHashes = 32;
-  // Slots of a start point from which release_large_room gives the room back.
-  static constexpr std::size_t kRoomKept = std::size_t{1} << 14;
   std::vector<waiting_hash> waiting_hashes;
   std::vector<std::uint32_t> tag_of_slot;  // of the hash that each slot is under
   keyed_lists

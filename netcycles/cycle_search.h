@@ -36,10 +36,11 @@ int chordless_cycles_fast(setlib::setid points, int* length, std::ostream& measu
       chordless_cycles_parallel(graph, starts, SEARCH_THREADS, census, manager, FINDINGS_SOURCE,
                                 dynamic_cast<spool_file*>(&measurement_lines)))
     return census.largest();
-  // A start point that gave its index's room back takes it again at the
-  // next one. Left at the top of the heap (64 MiB at most), not given back
-  // to the system, it comes without fresh pages to fault in: on the
-  // complete network of 450 points 9,900 page faults, not 41,800.
+  // Each start point gives its index's room back (cycle_index::release_room)
+  // and the next takes it again. Left at the top of the heap (64 MiB at
+  // most), not given back to the system, it comes without fresh pages to
+  // fault in: on the complete network of 450 points 9,900 page faults, not
+  // 41,800.
   mallopt(M_TRIM_THRESHOLD, kKeptAtTheTop);
   // Large arrays: kept off the stack.
   const std::unique_ptr<fast_cycle_search> search(new fast_cycle_search(graph, n));

@@ -119,7 +119,7 @@ class fast_cycle_search {
     }
     path.pop(1);
     end_start_point(s);
-    index.release_large_room();
+    index.release_room();
     manager.add_index_to_set(s, PROCESSED_NODES);
   }
 
