@@ -74,9 +74,7 @@ class cycle_index {
   // on top of it (on one thread the peak of the 3-regular network of 72
   // points, 77 MiB, was that census).
   void release_room() {
-    waiting_hashes.clear();
-    chorded_count = 0;
-    if (!chords_in_scan_order) pairs.reset();
+    reset();
     by_hash.release();
     holders.release();
     std::vector<std::uint32_t>().swap(tag_of_slot);
